@@ -1,0 +1,16 @@
+// The two application-wide data objects and the workspace folder, created once at start-up and
+// passed by reference to every screen. No screen owns them.
+#pragma once
+
+#include <filesystem>
+
+#include "racers/racer_table.h"
+
+namespace kyotei::app {
+
+struct AppData {
+    std::filesystem::path workspace;  // the working directory of the program
+    RacerTable racers;
+};
+
+}  // namespace kyotei::app

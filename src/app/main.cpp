@@ -1,0 +1,22 @@
+// 競艇関連プログラム: the desktop program. It works on the files of its working directory.
+#include <QApplication>
+#include <filesystem>
+
+#include "app/app_data.h"
+#include "app/error_report.h"
+#include "app/fonts.h"
+#include "app/main_menu_form.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf16(kyotei::app::kApplicationTitle));
+    kyotei::app::installFontSubstitutions();
+
+    kyotei::app::AppData data;
+    data.workspace = std::filesystem::current_path();
+    std::unique_ptr<kyotei::app::TForm1> form1 = kyotei::app::startUp(data);
+    form1->show();
+    const int status = QApplication::exec();
+    form1.reset();  // destroys every screen it owns
+    return status;
+}

@@ -1,0 +1,40 @@
+// kyotei-cli: the core behind a command line. Each command is a function over a context;
+// main.cpp holds the table of commands.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kyotei::cli {
+
+// Bad usage: printed with the usage text, exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Context {
+    std::filesystem::path workspace;  // the folder of -C, else the current folder
+    std::vector<std::string> args;    // the command's own arguments
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+};
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;    // arguments, as shown by --help
+    std::string_view summary;  // one line
+    int (*run)(Context&);
+};
+
+// Writes text followed by a line break.
+void printLine(std::FILE* f, std::string_view text);
+
+// The commands, one function each.
+int runRacers(Context& ctx);
+
+}  // namespace kyotei::cli

@@ -1,0 +1,101 @@
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "cli/cli.h"
+#include "common/error.h"
+
+namespace kyotei::cli {
+namespace {
+
+constexpr Command kCommands[] = {
+    {"racers", "", "print the names of kdata.txt in line order, one per line", runRacers},
+};
+
+void printHelp(std::FILE* f) {
+    std::fputs(
+        "usage: kyotei-cli [-C DIR] COMMAND [ARGS]\n"
+        "\n"
+        "Works on the files of the workspace: the current folder, or DIR with -C.\n"
+        "Texts are printed as UTF-8; errors go to standard error (exit status 1),\n"
+        "bad usage exits with status 2.\n"
+        "\n"
+        "commands:\n",
+        f);
+    for (const auto& c : kCommands) {
+        std::string head = "  " + std::string(c.name);
+        if (!c.usage.empty()) {
+            head += " " + std::string(c.usage);
+        }
+        std::fprintf(f, "%-34s %.*s\n", head.c_str(), static_cast<int>(c.summary.size()),
+                     c.summary.data());
+    }
+}
+
+int run(int argc, char** argv) {
+    Context ctx;
+    ctx.workspace = ".";
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            printHelp(stdout);
+            return 0;
+        }
+        if (a == "-C") {
+            if (i + 1 >= argc) {
+                throw UsageError("-C needs a folder");
+            }
+            ctx.workspace = argv[++i];
+            continue;
+        }
+        break;
+    }
+    if (i >= argc) {
+        throw UsageError("no command given");
+    }
+    const std::string_view name = argv[i];
+    for (const auto& c : kCommands) {
+        if (c.name == name) {
+            for (int k = i + 1; k < argc; ++k) {
+                if (std::strcmp(argv[k], "--help") == 0) {
+                    std::printf("usage: kyotei-cli [-C DIR] %s %s\n  %s\n", argv[i],
+                                std::string(c.usage).c_str(), std::string(c.summary).c_str());
+                    return 0;
+                }
+                ctx.args.emplace_back(argv[k]);
+            }
+            if (!std::filesystem::is_directory(ctx.workspace)) {
+                throw errors::fileNotFound();
+            }
+            return c.run(ctx);
+        }
+    }
+    throw UsageError("unknown command: " + std::string(name));
+}
+
+}  // namespace
+
+void printLine(std::FILE* f, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fputc('\n', f);
+}
+
+}  // namespace kyotei::cli
+
+int main(int argc, char** argv) {
+    using namespace kyotei::cli;
+    try {
+        return run(argc, argv);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "kyotei-cli: %s\n", e.what());
+        std::fputs("Try 'kyotei-cli --help'.\n", stderr);
+        return 2;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        printLine(stderr, e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,60 @@
+// Text files of the workspace: read whole (a Ctrl+Z byte ends the file), split into lines that
+// end with CR LF or LF; written whole with CR LF line ends into a temporary file beside the
+// target, flushed, and renamed over it, so a failure leaves the old file intact.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kyotei {
+
+// The bytes of a file up to (not including) its first Ctrl+Z byte. A file that cannot be
+// opened or read is the file error of its errno ("ファイルが見つかりません" when missing).
+std::string readFileBytes(const std::filesystem::path& path);
+
+// Walks the lines of a text held in memory. A line ends at LF; a CR right before the LF is
+// not part of it. The text ends at its first Ctrl+Z byte. A final line break makes no extra
+// line; eof() is true once everything has been read, and next() then yields empty lines.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) noexcept;
+    bool eof() const noexcept { return pos_ >= text_.size(); }
+    std::string_view next() noexcept;
+    // Bytes consumed so far.
+    std::size_t position() const noexcept { return pos_; }
+    // Number of lines read so far (counting empty reads at the end).
+    std::size_t lineNumber() const noexcept { return lineNumber_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t lineNumber_ = 0;
+};
+
+// All lines of a file, read with LineReader: an empty file gives no line.
+std::vector<std::string> readLines(const std::filesystem::path& path);
+
+// The lines joined, each followed by CR LF.
+std::string joinLinesCrLf(const std::vector<std::string>& lines);
+
+// Writes the bytes to a new hidden temporary file in the target's folder and flushes it to
+// disk; returns its path. On failure nothing is left behind and the file error is thrown.
+std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
+                                           std::string_view content);
+// Renames `from` over `to` and flushes the folder. On failure `from` is removed.
+void renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// writeTemporaryBeside, then renameOver.
+void writeFileAtomic(const std::filesystem::path& target, std::string_view content);
+void writeLinesAtomic(const std::filesystem::path& target, const std::vector<std::string>& lines);
+
+// A seam for tests: before each step of a write (creating the temporary file, each write call,
+// the flush, the rename) the hook is asked for an errno value to fail that step with; 0 lets
+// it run. An empty hook, the default, lets everything run.
+enum class IoStep { Create, Write, Flush, Rename };
+using IoFaultHook = std::function<int(IoStep step)>;
+void setIoFaultHook(IoFaultHook hook);
+
+}  // namespace kyotei

@@ -1,0 +1,39 @@
+// A temporary workspace folder for a test, removed with everything in it at the end.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kyotei::test {
+
+class TempWorkspace {
+public:
+    TempWorkspace();
+    TempWorkspace(const TempWorkspace&) = delete;
+    TempWorkspace& operator=(const TempWorkspace&) = delete;
+    ~TempWorkspace();
+
+    const std::filesystem::path& path() const noexcept { return path_; }
+    // The path of a file named by UTF-8 text.
+    std::filesystem::path file(std::string_view utf8Name) const;
+    // Writes raw bytes to the file named by UTF-8 text.
+    void write(std::string_view utf8Name, std::string_view bytes) const;
+    // Writes the lines with CR LF after each.
+    void writeLines(std::string_view utf8Name, const std::vector<std::string>& lines) const;
+    std::string read(std::string_view utf8Name) const;
+    bool exists(std::string_view utf8Name) const;
+    // Names of everything in the folder, sorted.
+    std::vector<std::string> listing() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Bytes of a fixture under tests/data.
+std::string fixture(std::string_view relativePath);
+// UTF-8 text as CP932 bytes (test texts are written in UTF-8 source).
+std::string sj(std::string_view utf8);
+
+}  // namespace kyotei::test
