@@ -5,12 +5,14 @@
 #include <filesystem>
 
 #include "racers/racer_table.h"
+#include "stadiums/stadium_stats.h"
 
 namespace kyotei::app {
 
 struct AppData {
     std::filesystem::path workspace;  // the working directory of the program
     RacerTable racers;
+    StadiumStats stats;  // the shared working record of the stadium operations
 };
 
 }  // namespace kyotei::app

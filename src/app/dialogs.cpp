@@ -32,8 +32,12 @@ std::optional<QString> chooseOpenFile(QWidget* parent, const QString& folder,
     return dialog.selectedFiles().front();
 }
 
-void queueOpenFileAnswer(std::optional<QString> answer) { answers().push_back(std::move(answer)); }
+void queueOpenFileAnswer(std::optional<QString> answer) {
+    answers().push_back(std::move(answer));
+}
 
-int queuedOpenFileAnswers() { return static_cast<int>(answers().size()); }
+int queuedOpenFileAnswers() {
+    return static_cast<int>(answers().size());
+}
 
 }  // namespace kyotei::app

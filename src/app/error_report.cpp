@@ -26,7 +26,9 @@ void reportError(const std::string& utf8Message) {
     box.exec();
 }
 
-void setErrorSink(ErrorSink s) { sink() = std::move(s); }
+void setErrorSink(ErrorSink s) {
+    sink() = std::move(s);
+}
 
 bool guarded(const std::function<void()>& f) {
     try {

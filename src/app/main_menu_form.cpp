@@ -43,8 +43,11 @@ QImage menuPicture() {
         p.drawPath(wave);
     }
     // Six boats in the boat colours: white, black, red, blue, yellow, green.
-    const QColor boatColours[6] = {Qt::white, Qt::black, QColor(0xE0, 0x20, 0x20),
-                                   QColor(0x20, 0x40, 0xE0), QColor(0xF5, 0xD0, 0x10),
+    const QColor boatColours[6] = {Qt::white,
+                                   Qt::black,
+                                   QColor(0xE0, 0x20, 0x20),
+                                   QColor(0x20, 0x40, 0xE0),
+                                   QColor(0xF5, 0xD0, 0x10),
                                    QColor(0x20, 0xA0, 0x40)};
     for (int k = 0; k < 6; ++k) {
         const qreal x = 90 + k * 105 + (k % 2) * 20;
@@ -127,7 +130,9 @@ void TForm1::N4Click() {}
 
 void TForm1::N5Click() {}
 
-void TForm1::N6Click() { close(); }
+void TForm1::N6Click() {
+    close();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();

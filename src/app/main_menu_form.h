@@ -12,7 +12,7 @@ namespace kyotei::app {
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(AppData& data);
 
     void N2Click();  // 選手データ更新
@@ -21,10 +21,10 @@ public:
     void N5Click();  // 競艇場別傾向
     void N6Click();  // 終了
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     AppData& data_;
 };
 

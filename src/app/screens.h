@@ -34,7 +34,7 @@ void leaveScreen(QWidget* screen);
 // Base of the screens: a top-level window owned by its opener.
 class Screen : public QWidget {
     Q_OBJECT
-public:
+  public:
     Screen(QWidget* opener, const QString& objectName);
     // The screen that opened this one (its owner), or nullptr.
     QWidget* opener() const { return parentWidget(); }

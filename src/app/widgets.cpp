@@ -56,8 +56,12 @@ void setBackground(QWidget* widget, const QColor& color) {
     widget->setAutoFillBackground(true);
 }
 
-QString fromCp932(std::string_view bytes) { return QString::fromStdString(cp932ToUtf8(bytes)); }
+QString fromCp932(std::string_view bytes) {
+    return QString::fromStdString(cp932ToUtf8(bytes));
+}
 
-std::string toCp932(const QString& text) { return utf8ToCp932(text.toStdString()); }
+std::string toCp932(const QString& text) {
+    return utf8ToCp932(text.toStdString());
+}
 
 }  // namespace kyotei::app

@@ -13,7 +13,7 @@ namespace kyotei::cli {
 
 // Bad usage: printed with the usage text, exit status 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

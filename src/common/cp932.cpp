@@ -12,7 +12,7 @@ namespace {
 
 // One converter per direction and thread, opened on first use.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error("iconv_open failed");
@@ -48,7 +48,7 @@ public:
         return Stop::Done;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 

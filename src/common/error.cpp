@@ -7,17 +7,25 @@
 namespace kyotei {
 namespace errors {
 
-Error fileNotFound() { return {ErrorKind::FileNotFound, "ファイルが見つかりません"}; }
+Error fileNotFound() {
+    return {ErrorKind::FileNotFound, "ファイルが見つかりません"};
+}
 
-Error invalidFileName() { return {ErrorKind::InvalidFileName, "ファイル名の指定が間違っています"}; }
+Error invalidFileName() {
+    return {ErrorKind::InvalidFileName, "ファイル名の指定が間違っています"};
+}
 
 Error accessDenied() {
     return {ErrorKind::AccessDenied, "ファイルへのアクセスが拒否されました"};
 }
 
-Error readPastEnd() { return {ErrorKind::ReadPastEnd, "ファイルの末尾以降を読み込みました"}; }
+Error readPastEnd() {
+    return {ErrorKind::ReadPastEnd, "ファイルの末尾以降を読み込みました"};
+}
 
-Error io(int code) { return {ErrorKind::Io, "I/O エラー (" + std::to_string(code) + ")"}; }
+Error io(int code) {
+    return {ErrorKind::Io, "I/O エラー (" + std::to_string(code) + ")"};
+}
 
 Error pictureCannotOpen(std::string_view pathUtf8, std::string_view reasonUtf8) {
     std::string m = "ファイル \"";
@@ -39,16 +47,22 @@ Error invalidFloatOperation() {
     return {ErrorKind::InvalidFloatOperation, "不正な浮動小数点数演算命令"};
 }
 
-Error floatDivisionByZero() { return {ErrorKind::FloatDivisionByZero, "0 による浮動小数点数除算"}; }
+Error floatDivisionByZero() {
+    return {ErrorKind::FloatDivisionByZero, "0 による浮動小数点数除算"};
+}
 
-Error floatOverflow() { return {ErrorKind::FloatOverflow, "浮動小数点数オーバーフロー"}; }
+Error floatOverflow() {
+    return {ErrorKind::FloatOverflow, "浮動小数点数オーバーフロー"};
+}
 
 Error listIndexOutOfRange(int index) {
     return {ErrorKind::ListIndexOutOfRange,
             "リストのインデックスが範囲を超えています (" + std::to_string(index) + ")"};
 }
 
-Error other(std::string_view utf8Message) { return {ErrorKind::Other, std::string(utf8Message)}; }
+Error other(std::string_view utf8Message) {
+    return {ErrorKind::Other, std::string(utf8Message)};
+}
 
 Error fromErrno(int err) {
     switch (err) {

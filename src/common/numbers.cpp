@@ -1,19 +1,23 @@
 #include "common/numbers.h"
 
+#include <locale.h>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 #include "common/error.h"
 
 namespace kyotei {
 namespace {
 
-bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool isDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
 
-bool isBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+bool isBlank(char c) noexcept {
+    return c == ' ' || c == '\t';
+}
 
 // The "C" locale, so that "." is the separator whatever the process locale says.
 locale_t cLocale() {
@@ -179,7 +183,9 @@ std::int64_t truncatedDivide(std::int64_t a, std::int64_t b) {
     return a / b;
 }
 
-long double truncate(long double value) noexcept { return std::trunc(value); }
+long double truncate(long double value) noexcept {
+    return std::trunc(value);
+}
 
 std::optional<std::int32_t> checkedAdd(std::int32_t a, std::int32_t b) noexcept {
     std::int32_t sum = 0;
@@ -202,8 +208,8 @@ std::string generalNumberText(long double value) {
     }
     // d.dddddddddddddde±x: 15 significant digits, correctly rounded.
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                   kDigits - 1);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kDigits - 1);
     std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     const bool negative = sci.front() == '-';
     if (negative) {
@@ -255,7 +261,9 @@ std::string generalNumberText(float value) {
     return generalNumberText(static_cast<long double>(value));
 }
 
-std::string integerText(std::int64_t value) { return std::to_string(value); }
+std::string integerText(std::int64_t value) {
+    return std::to_string(value);
+}
 
 std::string rightAlign(std::string_view text, std::size_t width) {
     std::string padded(width, ' ');

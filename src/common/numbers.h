@@ -17,7 +17,8 @@ static_assert(LDBL_MANT_DIG == 64, "extended precision needs the 64-bit signific
 namespace kyotei {
 
 // The integer rule: optional leading spaces, an optional sign, decimal digits, nothing after.
-// A value outside the signed 32-bit range is the same conversion error ("'%s' は整数ではありません").
+// A value outside the signed 32-bit range is the same conversion error ("'%s'
+// は整数ではありません").
 std::int32_t parseInteger(std::string_view text);
 std::optional<std::int32_t> tryParseInteger(std::string_view text) noexcept;
 

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 
 #include "common/error.h"
 
@@ -26,7 +26,7 @@ int injectedFault(IoStep step) {
 }
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) noexcept : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -42,7 +42,7 @@ public:
         return fd;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -144,8 +144,7 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines) {
 std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
                                            std::string_view content) {
     const std::filesystem::path folder = target.parent_path();
-    std::string pattern =
-        (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
     if (const int err = injectedFault(IoStep::Create)) {
         throw errors::fromErrno(err);
     }
@@ -213,6 +212,8 @@ void writeLinesAtomic(const std::filesystem::path& target, const std::vector<std
     writeFileAtomic(target, joinLinesCrLf(lines));
 }
 
-void setIoFaultHook(IoFaultHook hook) { faultHook() = std::move(hook); }
+void setIoFaultHook(IoFaultHook hook) {
+    faultHook() = std::move(hook);
+}
 
 }  // namespace kyotei

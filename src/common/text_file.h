@@ -19,7 +19,7 @@ std::string readFileBytes(const std::filesystem::path& path);
 // not part of it. The text ends at its first Ctrl+Z byte. A final line break makes no extra
 // line; eof() is true once everything has been read, and next() then yields empty lines.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view text) noexcept;
     bool eof() const noexcept { return pos_ >= text_.size(); }
     std::string_view next() noexcept;
@@ -28,7 +28,7 @@ public:
     // Number of lines read so far (counting empty reads at the end).
     std::size_t lineNumber() const noexcept { return lineNumber_; }
 
-private:
+  private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t lineNumber_ = 0;

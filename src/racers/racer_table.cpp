@@ -49,8 +49,8 @@ std::string_view racerNameWithoutPadding(std::string_view name) noexcept {
         const auto b = static_cast<unsigned char>(name[i]);
         const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
         const std::size_t width = lead && i + 1 < name.size() ? 2 : 1;
-        const bool padding = (width == 1 && b == ' ') ||
-                             (width == 2 && b == 0x81 && name[i + 1] == '\x40');
+        const bool padding =
+            (width == 1 && b == ' ') || (width == 2 && b == 0x81 && name[i + 1] == '\x40');
         i += width;
         if (!padding) {
             keep = i;

@@ -16,16 +16,16 @@ namespace kyotei {
 inline constexpr std::string_view kRacerFileName = "kdata.txt";
 
 struct RacerRecord {
-    std::string registration;  // bytes 1-4, the registration number (not shown on the profile)
-    std::string name;          // 5-20, with its padding
-    std::string birthplace;    // 36-39
-    std::string racerClass;    // 40-41
-    std::string birthDate;     // 42-48: era mark, year, month, day
-    std::string gender;        // 49: "1" is male
-    std::string age;           // 50-51
-    std::string weight;        // 55-56
-    std::string bloodType;     // 57-58
-    std::string winRate;       // 59-62, hundredths
+    std::string registration;    // bytes 1-4, the registration number (not shown on the profile)
+    std::string name;            // 5-20, with its padding
+    std::string birthplace;      // 36-39
+    std::string racerClass;      // 40-41
+    std::string birthDate;       // 42-48: era mark, year, month, day
+    std::string gender;          // 49: "1" is male
+    std::string age;             // 50-51
+    std::string weight;          // 55-56
+    std::string bloodType;       // 57-58
+    std::string winRate;         // 59-62, hundredths
     std::string finalsThisTerm;  // 76-77
     std::string winsThisTerm;    // 78-79
     std::string averageStart;    // 80-82, hundredths of a second

@@ -13,8 +13,8 @@ TEST(ErrorReport, GuardReportsTheMessageWithTheDotRule) {
     EXPECT_FALSE(guarded([] { throw errors::fileNotFound(); }));
     EXPECT_FALSE(guarded([] { throw errors::io(5); }));
     EXPECT_TRUE(guarded([] {}));
-    EXPECT_EQ(recorder.messages,
-              QStringList({QStringLiteral("ファイルが見つかりません."), QStringLiteral("I/O エラー (5)")}));
+    EXPECT_EQ(recorder.messages, QStringList({QStringLiteral("ファイルが見つかりません."),
+                                              QStringLiteral("I/O エラー (5)")}));
 }
 
 }  // namespace

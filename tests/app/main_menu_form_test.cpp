@@ -64,9 +64,9 @@ TEST(MainMenu, HasTheControlsAndTheMenuItemsInOrder) {
         captions << a->text();
         names << a->objectName();
     }
-    EXPECT_EQ(captions, QStringList({QStringLiteral("選手データ更新"), QStringLiteral("選手データ閲覧"),
-                                     QStringLiteral("予想"), QStringLiteral("競艇場別傾向"),
-                                     QStringLiteral("終了")}));
+    EXPECT_EQ(captions, QStringList({QStringLiteral("選手データ更新"),
+                                     QStringLiteral("選手データ閲覧"), QStringLiteral("予想"),
+                                     QStringLiteral("競艇場別傾向"), QStringLiteral("終了")}));
     EXPECT_EQ(names, QStringList({QStringLiteral("N2"), QStringLiteral("N3"), QStringLiteral("N4"),
                                   QStringLiteral("N5"), QStringLiteral("N6")}));
 }

@@ -13,11 +13,17 @@ struct CutCase {
 
 TEST(ByteText, CutCountsBytesFromOneAndNeverFails) {
     const CutCase cases[] = {
-        {"abcdef", 1, 3, "abc"},     {"abcdef", 4, 6, "def"}, {"abcdef", 5, 99, "ef"},
-        {"abcdef", 7, 9, ""},        {"abcdef", 3, 2, ""},    {"abcdef", 0, 2, "ab"},
-        {"", 1, 5, ""},              {"abcdef", 6, 6, "f"},
+        {"abcdef", 1, 3, "abc"},
+        {"abcdef", 4, 6, "def"},
+        {"abcdef", 5, 99, "ef"},
+        {"abcdef", 7, 9, ""},
+        {"abcdef", 3, 2, ""},
+        {"abcdef", 0, 2, "ab"},
+        {"", 1, 5, ""},
+        {"abcdef", 6, 6, "f"},
         // A double-byte character takes two positions: 桐生 is 8B CB 90 B6.
-        {"\x8B\xCB\x90\xB6", 3, 4, "\x90\xB6"}, {"\x8B\xCB\x90\xB6", 2, 3, "\xCB\x90"},
+        {"\x8B\xCB\x90\xB6", 3, 4, "\x90\xB6"},
+        {"\x8B\xCB\x90\xB6", 2, 3, "\xCB\x90"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cutBytes(c.text, c.n, c.m), c.expected) << c.text << " " << c.n << "-" << c.m;

@@ -14,9 +14,15 @@ struct Pair {
 
 TEST(Cp932, ConvertsBothWaysWithoutLoss) {
     const Pair cases[] = {
-        {"\xFB\xFC", "髙"},          {"\x87\x40", "①"},      {"\x81\x40", "　"},
-        {"\x81\x60", "～"},          {"\x8B\xCB\x90\xB6", "桐生"}, {"abc 123", "abc 123"},
-        {"\x82\xD1\x82\xED\x82\xB1", "びわこ"}, {"\x83\x5C", "ソ"},  {"", ""},
+        {"\xFB\xFC", "髙"},
+        {"\x87\x40", "①"},
+        {"\x81\x40", "　"},
+        {"\x81\x60", "～"},
+        {"\x8B\xCB\x90\xB6", "桐生"},
+        {"abc 123", "abc 123"},
+        {"\x82\xD1\x82\xED\x82\xB1", "びわこ"},
+        {"\x83\x5C", "ソ"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cp932ToUtf8(c.cp932), c.utf8);
@@ -45,10 +51,17 @@ TEST(Cp932, PlainFileNames) {
         bool plain;
     };
     const Case cases[] = {
-        {"\x8B\xCB\x90\xB6.txt", true},   // 桐生.txt
-        {"\x83\x5C.kty", true},           // ソ: 5C as second byte is no separator
-        {"a/b", false},   {"a\\b", false}, {".", false}, {"..", false}, {"", false},
-        {"a\nb", false},  {"a\x01", false}, {"\xFF", false}, {"..x", true},
+        {"\x8B\xCB\x90\xB6.txt", true},  // 桐生.txt
+        {"\x83\x5C.kty", true},          // ソ: 5C as second byte is no separator
+        {"a/b", false},
+        {"a\\b", false},
+        {".", false},
+        {"..", false},
+        {"", false},
+        {"a\nb", false},
+        {"a\x01", false},
+        {"\xFF", false},
+        {"..x", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.name;

@@ -54,12 +54,26 @@ TEST(Numbers, DecimalRule) {
         std::optional<long double> value;
     };
     const Case cases[] = {
-        {"35.2", 35.2L},  {"40", 40.0L},      {" 1.5 ", 1.5L},   {"-2.5e-7", -2.5e-7L},
-        {"1E3", 1000.0L}, {"+.5", 0.5L},      {"3.", 3.0L},      {"1e-400", 0.0L},
-        {"", std::nullopt},    {" ", std::nullopt},     {"-", std::nullopt},
-        {"+", std::nullopt},   {"1,5", std::nullopt},   {"0x10", std::nullopt},
-        {"inf", std::nullopt}, {"nan", std::nullopt},   {"1e99999", std::nullopt},
-        {"1e", std::nullopt},  {".", std::nullopt},     {"1 2", std::nullopt},
+        {"35.2", 35.2L},
+        {"40", 40.0L},
+        {" 1.5 ", 1.5L},
+        {"-2.5e-7", -2.5e-7L},
+        {"1E3", 1000.0L},
+        {"+.5", 0.5L},
+        {"3.", 3.0L},
+        {"1e-400", 0.0L},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {"1,5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e99999", std::nullopt},
+        {"1e", std::nullopt},
+        {".", std::nullopt},
+        {"1 2", std::nullopt},
         {"１", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -80,12 +94,21 @@ TEST(Numbers, GeneralNumberText) {
         const char* text;
     };
     const Case cases[] = {
-        {35.2f, "35.2000007629395"}, {40.0f, "40"},          {12.5f, "12.5"},
-        {0.0f, "0"},                 {-0.0f, "0"},           {1e-6f, "9.99999997475243E-7"},
-        {1.5e20f, "1.50000003006132E20"},  {0.00001f, "9.99999974737875E-6"},  // just below 1E-5
-        {0.5f, "0.5"},               {-3.0f, "-3"},          {30.0f, "30"},
-        {1.1f, "1.10000002384186"},  {123456789012345.0f, "123456788103168"},
-        {1e15f, "999999986991104"},  {1e16f, "1.00000002725642E16"},
+        {35.2f, "35.2000007629395"},
+        {40.0f, "40"},
+        {12.5f, "12.5"},
+        {0.0f, "0"},
+        {-0.0f, "0"},
+        {1e-6f, "9.99999997475243E-7"},
+        {1.5e20f, "1.50000003006132E20"},
+        {0.00001f, "9.99999974737875E-6"},  // just below 1E-5
+        {0.5f, "0.5"},
+        {-3.0f, "-3"},
+        {30.0f, "30"},
+        {1.1f, "1.10000002384186"},
+        {123456789012345.0f, "123456788103168"},
+        {1e15f, "999999986991104"},
+        {1e16f, "1.00000002725642E16"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(generalNumberText(c.value), c.text) << c.value;

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 
 #include "common/error.h"
 #include "support/workspace.h"
@@ -37,8 +37,12 @@ TEST(TextFile, LinesEndWithCrLfOrLfAndCtrlZEndsTheText) {
         {"\r\n", {""}},
         {"a\rb\n", {"a\rb"}},
         {"a\r", {"a\r"}},
-        {std::string("a\r\nb\x1A" "c\r\n"), {"a", "b"}},
-        {std::string("\x1A" "abc"), {}},
+        {std::string("a\r\nb\x1A"
+                     "c\r\n"),
+         {"a", "b"}},
+        {std::string("\x1A"
+                     "abc"),
+         {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(splitAll(c.text), c.lines);

@@ -32,12 +32,14 @@ TEST(RacerTable, LineEndsCtrlZAndEmptyLines) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"", {""}},                                   // an empty file is one empty entry
+        {"", {""}},  // an empty file is one empty entry
         {"\r\n", {""}},
         {"abcdefghij\r\nXY\r\n", {"abcdefghij", "XY"}},
         {"abcdefghij\nXY", {"abcdefghij", "XY"}},
-        {"a\r\n\r\n", {"a", ""}},                     // an empty last line is an entry
-        {std::string("a\r\n\x1A" "b\r\n"), {"a"}},
+        {"a\r\n\r\n", {"a", ""}},  // an empty last line is an entry
+        {std::string("a\r\n\x1A"
+                     "b\r\n"),
+         {"a"}},
     };
     for (const auto& c : cases) {
         const RacerTable t = parseRacerTable(c.bytes);
@@ -62,7 +64,8 @@ TEST(RacerTable, MissingFileLeavesTheTableUnchanged) {
 TEST(RacerTable, GrowsPastTwoThousandLines) {
     std::string bytes;
     for (int i = 0; i < 2500; ++i) {
-        bytes += racerLine({.number = std::to_string(1000 + i), .name = "選手" + std::to_string(i)});
+        bytes +=
+            racerLine({.number = std::to_string(1000 + i), .name = "選手" + std::to_string(i)});
         bytes += "\r\n";
     }
     const RacerTable t = parseRacerTable(bytes);
@@ -86,21 +89,21 @@ TEST(RacerTable, FindTakesTheFirstExactMatch) {
 }
 
 TEST(RacerTable, DecodesEveryColumn) {
-    const std::string line = racerLine({.number = "4321",
-                                        .name = "山田　太郎",
-                                        .birthplace = "福岡",
-                                        .racerClass = "A1",
-                                        .birthDate = "S580102",
-                                        .gender = "1",
-                                        .age = "40",
-                                        .weight = "52",
-                                        .bloodType = "O ",
-                                        .winRate = "0652",
-                                        .finals = "03",
-                                        .wins = "01",
-                                        .averageStart = "017",
-                                        .placeRates = {"0523", "0411", "0300", "0255", "0100",
-                                                       "0000"}});
+    const std::string line =
+        racerLine({.number = "4321",
+                   .name = "山田　太郎",
+                   .birthplace = "福岡",
+                   .racerClass = "A1",
+                   .birthDate = "S580102",
+                   .gender = "1",
+                   .age = "40",
+                   .weight = "52",
+                   .bloodType = "O ",
+                   .winRate = "0652",
+                   .finals = "03",
+                   .wins = "01",
+                   .averageStart = "017",
+                   .placeRates = {"0523", "0411", "0300", "0255", "0100", "0000"}});
     const RacerRecord r = decodeRacerRecord(line);
     EXPECT_EQ(r.registration, "4321");
     EXPECT_EQ(r.name, sj("山田　太郎　　　"));

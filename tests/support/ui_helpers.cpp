@@ -13,7 +13,9 @@ ErrorRecorder::ErrorRecorder() {
     app::setErrorSink([this](const QString& text) { messages.push_back(text); });
 }
 
-ErrorRecorder::~ErrorRecorder() { app::setErrorSink({}); }
+ErrorRecorder::~ErrorRecorder() {
+    app::setErrorSink({});
+}
 
 void typeText(QWidget* widget, const QString& text) {
     for (const QChar ch : text) {
@@ -21,7 +23,9 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
-void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
 
 void processEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -34,8 +38,8 @@ void saveScreenshot(QWidget* window, const QString& name) {
     window->show();
     QApplication::processEvents();
     const QPixmap shot = window->grab();
-    EXPECT_TRUE(shot.save(QString::fromUtf8(KYOTEI_SCREENSHOT_DIR) + u'/' + name +
-                          QStringLiteral(".png")));
+    EXPECT_TRUE(
+        shot.save(QString::fromUtf8(KYOTEI_SCREENSHOT_DIR) + u'/' + name + QStringLiteral(".png")));
 }
 
 }  // namespace kyotei::test

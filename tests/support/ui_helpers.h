@@ -12,7 +12,7 @@ namespace kyotei::test {
 
 // Replaces the error report's message box while it lives; `messages` holds the shown texts.
 class ErrorRecorder {
-public:
+  public:
     ErrorRecorder();
     ErrorRecorder(const ErrorRecorder&) = delete;
     ErrorRecorder& operator=(const ErrorRecorder&) = delete;

@@ -9,7 +9,7 @@
 namespace kyotei::test {
 
 class TempWorkspace {
-public:
+  public:
     TempWorkspace();
     TempWorkspace(const TempWorkspace&) = delete;
     TempWorkspace& operator=(const TempWorkspace&) = delete;
@@ -27,7 +27,7 @@ public:
     // Names of everything in the folder, sorted.
     std::vector<std::string> listing() const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -8,9 +8,9 @@
 namespace kyotei::samples {
 
 struct RacerFields {
-    std::string number = "0000";  // registration number, 4 digits
-    std::string name;             // UTF-8, padded with full-width spaces to 16 bytes
-    std::string kana = "ﾃｽﾄ";       // UTF-8 half-width kana, padded to 15 bytes
+    std::string number = "0000";      // registration number, 4 digits
+    std::string name;                 // UTF-8, padded with full-width spaces to 16 bytes
+    std::string kana = "ﾃｽﾄ";         // UTF-8 half-width kana, padded to 15 bytes
     std::string birthplace = "東京";  // UTF-8, 2 double-byte characters
     std::string racerClass = "B1";
     std::string birthDate = "H010101";  // era mark, yy, mm, dd
