@@ -8,6 +8,12 @@ target_compile_definitions(kyotei_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
 
+if(KYOTEI_FUZZ)
+    # Every library gets the fuzzer's coverage instrumentation; the programs add the runtime.
+    target_compile_options(kyotei_options INTERFACE -fsanitize=fuzzer-no-link)
+    set(KYOTEI_SANITIZE ON)
+endif()
+
 if(KYOTEI_SANITIZE)
     target_compile_options(kyotei_options INTERFACE
         -fsanitize=address,undefined,float-divide-by-zero,float-cast-overflow

@@ -8,3 +8,6 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKYOTEI_SANITIZE=ON >/dev/nul
 cmake --build build-test -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+# The fuzz targets, briefly: new crashes found later are caught again (their inputs are
+# replayed by the tests above once committed under fuzz/regressions/).
+bash scripts/fuzz.sh "${KYOTEI_FUZZ_SECONDS:-30}"

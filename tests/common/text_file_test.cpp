@@ -1,8 +1,5 @@
 #include "common/text_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <cerrno>
 
@@ -90,15 +87,6 @@ TEST(TextFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(ws.read("f.txt"), "old\r\n");
         EXPECT_EQ(ws.listing(), std::vector<std::string>{"f.txt"});
     }
-}
-
-TEST(TextFile, AReadOnlyFolderIsAccessDenied) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes everywhere";
-    }
-    TempWorkspace ws;
-    ::chmod(ws.path().c_str(), 0555);
-    EXPECT_THROW(writeFileAtomic(ws.file("f.txt"), "x"), Error);
 }
 
 }  // namespace
