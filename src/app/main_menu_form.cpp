@@ -10,6 +10,8 @@
 #include "app/error_report.h"
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "racers/racer_browser_form.h"
+#include "racers/racer_update_form.h"
 
 namespace kyotei::app {
 
@@ -122,9 +124,9 @@ TForm1::TForm1(AppData& data) : data_(data) {
     move(6, 28);
 }
 
-void TForm1::N2Click() {}
+void TForm1::N2Click() { openScreen<TForm2>(this, data_); }
 
-void TForm1::N3Click() {}
+void TForm1::N3Click() { openScreen<TForm3>(this, data_); }
 
 void TForm1::N4Click() {}
 
@@ -142,8 +144,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 std::unique_ptr<TForm1> startUp(AppData& data) {
     auto form1 = std::make_unique<TForm1>(data);
     // The racer browser and the prediction sheet, created without being shown, each load
-    // kdata.txt when they are created; until they exist start-up performs those loads.
-    guarded([&] { loadRacerTable(data.racers, data.workspace); });
+    // kdata.txt when they are created; until the sheet exists start-up performs its load.
+    createScreen<TForm3>(form1.get(), data);
     guarded([&] { loadRacerTable(data.racers, data.workspace); });
     return form1;
 }

@@ -12,6 +12,8 @@ namespace {
 
 constexpr Command kCommands[] = {
     {"racers", "", "print the names of kdata.txt in line order, one per line", runRacers},
+    {"racer", "NAME|NUMBER [--json]",
+     "print a racer's profile: caption TAB value per line, or a JSON object", runRacer},
 };
 
 void printHelp(std::FILE* f) {

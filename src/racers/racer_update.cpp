@@ -1,0 +1,120 @@
+#include "racers/racer_update.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "common/cp932.h"
+#include "common/error.h"
+#include "racers/racer_table.h"
+
+namespace kyotei {
+namespace {
+
+// The stadiums whose tendency files live beside kdata.txt (the file name is the stadium's name
+// followed by ".txt").
+constexpr std::array<std::string_view, 24> kStadiumNames = {
+    "桐生", "戸田", "江戸川", "平和島", "多摩川", "浜名湖", "蒲郡", "常滑",
+    "津",   "三国", "びわこ", "住之江", "尼崎",   "鳴門",   "丸亀", "児島",
+    "宮島", "徳山", "下関",   "若松",   "芦屋",   "福岡",   "唐津", "大村",
+};
+
+const std::vector<std::string>& stadiumFileNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (const auto name : kStadiumNames) {
+            v.push_back(*utf8ToCp932Strict(name) + ".txt");
+        }
+        return v;
+    }();
+    return names;
+}
+
+// True when the name ends in the pattern's extension (".txt"), in any letter case.
+bool matchesPattern(std::string_view name) {
+    const std::string_view suffix = kRacerFilePattern.substr(1);
+    if (name.size() <= suffix.size()) {
+        return false;
+    }
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+}
+
+void flushFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);  // best effort: some file systems refuse it for folders
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> racerFileCandidates(const std::filesystem::path& workspace) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(workspace, ec);
+    if (ec) {
+        throw errors::fromErrno(ec.value());
+    }
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string utf8 = it->path().filename().string();
+        if (utf8.empty() || utf8.front() == '.' || !matchesPattern(utf8)) {
+            continue;
+        }
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || it->is_symlink(statError)) {
+            continue;
+        }
+        if (auto cp932 = utf8ToCp932Strict(utf8)) {
+            names.push_back(std::move(*cp932));
+        }
+    }
+    if (ec) {
+        throw errors::fromErrno(ec.value());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept {
+    const auto& names = stadiumFileNames();
+    return std::find(names.begin(), names.end(), cp932Name) != names.end();
+}
+
+void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName) {
+    if (chosenName.empty()) {
+        throw errors::other("ファイルが選択されていません");
+    }
+    const std::filesystem::path from = workspaceFile(workspace, chosenName);
+    const std::string shown = cp932ToUtf8(chosenName);
+    if (chosenName == kRacerFileName) {
+        throw errors::other("'" + shown + "' は現在の選手データです");
+    }
+    if (isStadiumTendencyFileName(chosenName)) {
+        throw errors::other("'" + shown + "' は競艇場のデータです");
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(from, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        throw errors::fileNotFound();
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw errors::other("'" + shown + "' は通常のファイルではありません");
+    }
+    // rename() replaces an existing kdata.txt atomically and fails without touching either
+    // file; the chosen file itself becomes kdata.txt, so nothing is copied.
+    const std::filesystem::path to = workspace / std::string(kRacerFileName);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        throw errors::fromErrno(errno);
+    }
+    flushFolder(workspace);
+}
+
+}  // namespace kyotei

@@ -1,0 +1,31 @@
+// Replacing kdata.txt by a racer data file the user has downloaded into the workspace. The
+// chosen file is renamed over kdata.txt in one step: at every moment the workspace holds either
+// the old kdata.txt or the new one, and a refused or failed replacement changes nothing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kyotei {
+
+// The name pattern of the chooser's file list: "*" and an extension, matched in any letter case.
+inline constexpr std::string_view kRacerFilePattern = "*.txt";
+
+// The names (CP932 bytes) of the plain files of the workspace that the chooser offers: regular
+// files (no folders, no links), not hidden (no leading "."), whose name ends in ".txt" in any
+// letter case, sorted by their bytes. A name that has no CP932 form cannot be chosen and is
+// left out.
+std::vector<std::string> racerFileCandidates(const std::filesystem::path& workspace);
+
+// True for the file name (CP932 bytes) of one of the 24 stadium tendency files.
+bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept;
+
+// Makes the workspace file named `chosenName` (CP932 bytes) the new kdata.txt: the chosen name
+// is gone afterwards and kdata.txt holds its content. Refused, with nothing changed, when no
+// name is given, the name is not a plain file name, names kdata.txt itself or a stadium
+// tendency file, or does not name an existing regular file. Throws kyotei::Error.
+void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName);
+
+}  // namespace kyotei
