@@ -11,29 +11,13 @@
 #include "common/cp932.h"
 #include "common/error.h"
 #include "racers/racer_table.h"
+#include "stadiums/stadium_table.h"
 
 namespace kyotei {
 namespace {
 
 // The stadiums whose tendency files live beside kdata.txt (the file name is the stadium's name
 // followed by ".txt").
-constexpr std::array<std::string_view, 24> kStadiumNames = {
-    "桐生", "戸田", "江戸川", "平和島", "多摩川", "浜名湖", "蒲郡", "常滑",
-    "津",   "三国", "びわこ", "住之江", "尼崎",   "鳴門",   "丸亀", "児島",
-    "宮島", "徳山", "下関",   "若松",   "芦屋",   "福岡",   "唐津", "大村",
-};
-
-const std::vector<std::string>& stadiumFileNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> v;
-        for (const auto name : kStadiumNames) {
-            v.push_back(*utf8ToCp932Strict(name) + ".txt");
-        }
-        return v;
-    }();
-    return names;
-}
-
 // True when the name ends in the pattern's extension (".txt"), in any letter case.
 bool matchesPattern(std::string_view name) {
     const std::string_view suffix = kRacerFilePattern.substr(1);
@@ -84,8 +68,13 @@ std::vector<std::string> racerFileCandidates(const std::filesystem::path& worksp
 }
 
 bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept {
-    const auto& names = stadiumFileNames();
-    return std::find(names.begin(), names.end(), cp932Name) != names.end();
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        if (cp932Name.size() == s.name.size() + 4 && cp932Name.starts_with(s.name) &&
+            cp932Name.ends_with(".txt")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName) {
