@@ -193,12 +193,20 @@ std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
 }
 
 void renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    try {
+        renameFile(from, to);
+    } catch (const Error&) {
+        ::unlink(from.c_str());
+        throw;
+    }
+}
+
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     int err = injectedFault(IoStep::Rename);
     if (err == 0 && ::rename(from.c_str(), to.c_str()) != 0) {
         err = errno;
     }
     if (err != 0) {
-        ::unlink(from.c_str());
         throw errors::fromErrno(err);
     }
     flushFolder(to.parent_path());

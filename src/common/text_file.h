@@ -46,6 +46,9 @@ std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
                                            std::string_view content);
 // Renames `from` over `to` and flushes the folder. On failure `from` is removed.
 void renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `from` to `to` (replacing `to` atomically) and flushes the folder. On failure both
+// files stay as they were.
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // writeTemporaryBeside, then renameOver.
 void writeFileAtomic(const std::filesystem::path& target, std::string_view content);
 void writeLinesAtomic(const std::filesystem::path& target, const std::vector<std::string>& lines);

@@ -1,23 +1,16 @@
 #include "racers/racer_update.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdio>
 
 #include "common/cp932.h"
 #include "common/error.h"
+#include "common/text_file.h"
 #include "racers/racer_table.h"
 #include "stadiums/stadium_table.h"
 
 namespace kyotei {
 namespace {
 
-// The stadiums whose tendency files live beside kdata.txt (the file name is the stadium's name
-// followed by ".txt").
 // True when the name ends in the pattern's extension (".txt"), in any letter case.
 bool matchesPattern(std::string_view name) {
     const std::string_view suffix = kRacerFilePattern.substr(1);
@@ -28,14 +21,6 @@ bool matchesPattern(std::string_view name) {
     return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
         return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
     });
-}
-
-void flushFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);  // best effort: some file systems refuse it for folders
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -100,10 +85,7 @@ void replaceRacerFile(const std::filesystem::path& workspace, std::string_view c
     // rename() replaces an existing kdata.txt atomically and fails without touching either
     // file; the chosen file itself becomes kdata.txt, so nothing is copied.
     const std::filesystem::path to = workspace / std::string(kRacerFileName);
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        throw errors::fromErrno(errno);
-    }
-    flushFolder(workspace);
+    renameFile(from, to);
 }
 
 }  // namespace kyotei
