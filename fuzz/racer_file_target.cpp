@@ -1,4 +1,5 @@
-// kdata.txt bytes: the table, every lookup and the decoded fields.
+// kdata.txt bytes: the table, every lookup, the decoded fields and the profile texts.
+#include "racers/racer_profile.h"
 #include "racers/racer_table.h"
 #include "targets.h"
 
@@ -20,6 +21,10 @@ int racerFileTarget(const std::uint8_t* data, std::size_t size) {
             propertyFailed("decoded name differs from the table's name");
         }
         (void)racerNameWithoutPadding(r.name);
+        const ProfileTexts texts = profileTexts(r);
+        if (texts[static_cast<std::size_t>(ProfileRow::Name)] != r.name) {
+            propertyFailed("the profile shows the name unchanged");
+        }
     }
     return 0;
 }
