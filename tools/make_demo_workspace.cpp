@@ -1,13 +1,23 @@
 // Prepares a demo workspace: make_demo_workspace DIR writes DIR/kdata.txt with fictional racers
-// (made-up names, plausible figures, the official line layout, CP932, CR LF).
+// (made-up names, plausible figures, the official line layout, CP932, CR LF), the 24 stadium
+// tendency files, and a generated season of official results files in DIR/results, which it
+// imports into the stadium files so that every stadium has data. Running it again starts the
+// stadium files afresh.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/cp932.h"
 #include "common/text_file.h"
 #include "samples/racer_lines.h"
+#include "samples/results_file.h"
+#include "stadiums/results_import.h"
+#include "stadiums/stadium_stats.h"
+#include "stadiums/stadium_table.h"
 
 namespace {
 
@@ -61,6 +71,27 @@ std::vector<std::string> demoRacers() {
     return lines;
 }
 
+// Zeroes the 24 stadium files, then imports 60 generated days into them.
+void makeStadiumFiles(const std::filesystem::path& dir) {
+    for (const auto& stadium : kyotei::stadiumsInDisplayOrder()) {
+        kyotei::saveAll(kyotei::StadiumStats{}, kyotei::stadiumFilePath(dir, stadium));
+    }
+    const std::filesystem::path results = dir / "results";
+    std::filesystem::create_directories(results);
+    kyotei::StadiumStats stats;
+    for (const auto& day : kyotei::samples::generateSeason(20240801, 2024, 8, 1, 60)) {
+        kyotei::writeFileAtomic(results / day.fileName, day.bytes);
+        kyotei::importRaceResults(results / day.fileName, dir, stats, {});
+    }
+    for (const auto& stadium : kyotei::stadiumsInDisplayOrder()) {
+        kyotei::loadAll(stats, kyotei::stadiumFilePath(dir, stadium));
+        const auto counts = stats.section(kyotei::Section::TrifectaCount);
+        if (std::all_of(counts.begin(), counts.end(), [](std::int32_t c) { return c == 0; })) {
+            throw std::runtime_error("no race generated for " + kyotei::cp932ToUtf8(stadium.name));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +103,7 @@ int main(int argc, char** argv) {
         const std::filesystem::path dir(argv[1]);
         std::filesystem::create_directories(dir);
         kyotei::writeLinesAtomic(dir / "kdata.txt", demoRacers());
+        makeStadiumFiles(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo_workspace: %s\n", e.what());
         return 1;

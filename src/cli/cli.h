@@ -37,5 +37,8 @@ void printLine(std::FILE* f, std::string_view text);
 // The commands, one function each.
 int runRacers(Context& ctx);
 int runRacer(Context& ctx);
+int runInit(Context& ctx);
+int runImport(Context& ctx);
+int runReport(Context& ctx);
 
 }  // namespace kyotei::cli

@@ -14,6 +14,12 @@ constexpr Command kCommands[] = {
     {"racers", "", "print the names of kdata.txt in line order, one per line", runRacers},
     {"racer", "NAME|NUMBER [--json]",
      "print a racer's profile: caption TAB value per line, or a JSON object", runRacer},
+    {"init", "", "create each missing stadium tendency file (370 lines \"0\")", runInit},
+    {"import", "FILE...",
+     "add official race results files (paths from the current folder) to the stadium files",
+     runImport},
+    {"report", "STADIUM [--csv|--json]",
+     "print a stadium's tendency report as the report screen shows it", runReport},
 };
 
 void printHelp(std::FILE* f) {

@@ -1,6 +1,9 @@
 #include "stadiums/stadium_stats.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "common/error.h"
 #include "common/numbers.h"
@@ -224,6 +227,25 @@ std::string statsFileBytes(const StadiumStats& stats) {
 
 void saveAll(const StadiumStats& stats, const std::filesystem::path& file) {
     writeFileAtomic(file, statsFileBytes(stats));
+}
+
+bool createEmptyStatsFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
+        return false;
+    }
+    // Written beside the target and linked into place: link() fails when the name exists, so
+    // a file made meanwhile by someone else is not replaced either.
+    const std::filesystem::path temp = writeTemporaryBeside(file, statsFileBytes(StadiumStats{}));
+    const int err = ::link(temp.c_str(), file.c_str()) == 0 ? 0 : errno;
+    ::unlink(temp.c_str());
+    if (err == EEXIST) {
+        return false;
+    }
+    if (err != 0) {
+        throw errors::fromErrno(err);
+    }
+    return true;
 }
 
 bool recordTrifecta(StadiumStats& stats, std::string_view outcome, std::string_view payoutText) {

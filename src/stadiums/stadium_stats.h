@@ -72,6 +72,9 @@ void loadTrifectaCountsFromBytes(StadiumStats& stats, std::string_view bytes);
 std::string statsFileBytes(const StadiumStats& stats);
 // Replaces the file whole (atomically: a failure leaves the old file intact).
 void saveAll(const StadiumStats& stats, const std::filesystem::path& file);
+// Creates the file of a stadium with no race recorded (370 lines "0") unless a file of that
+// name exists; an existing file is never touched. Returns whether it created the file.
+bool createEmptyStatsFile(const std::filesystem::path& file);
 
 // Records a trifecta result when the text is one of the 120 outcome texts, exactly: adds 1 to
 // the outcome's and its box's count and the payout to both payout sums. The payout text is
