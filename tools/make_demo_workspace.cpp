@@ -1,8 +1,8 @@
 // Prepares a demo workspace: make_demo_workspace DIR writes DIR/kdata.txt with fictional racers
 // (made-up names, plausible figures, the official line layout, CP932, CR LF), the 24 stadium
 // tendency files, and a generated season of official results files in DIR/results, which it
-// imports into the stadium files so that every stadium has data. Running it again starts the
-// stadium files afresh.
+// imports into the stadium files so that every stadium has data, and the tendency report's
+// background picture 1_800.bmp. Running it again starts the stadium files afresh.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +13,7 @@
 
 #include "common/cp932.h"
 #include "common/text_file.h"
+#include "samples/picture.h"
 #include "samples/racer_lines.h"
 #include "samples/results_file.h"
 #include "stadiums/results_import.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir);
         kyotei::writeLinesAtomic(dir / "kdata.txt", demoRacers());
         makeStadiumFiles(dir);
+        kyotei::writeFileAtomic(dir / "1_800.bmp", kyotei::samples::reportPictureBmp());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo_workspace: %s\n", e.what());
         return 1;

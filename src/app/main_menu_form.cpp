@@ -12,6 +12,7 @@
 #include "app/widgets.h"
 #include "racers/racer_browser_form.h"
 #include "racers/racer_update_form.h"
+#include "stadiums/tendency_menu_form.h"
 
 namespace kyotei::app {
 
@@ -124,13 +125,19 @@ TForm1::TForm1(AppData& data) : data_(data) {
     move(6, 28);
 }
 
-void TForm1::N2Click() { openScreen<TForm2>(this, data_); }
+void TForm1::N2Click() {
+    openScreen<TForm2>(this, data_);
+}
 
-void TForm1::N3Click() { openScreen<TForm3>(this, data_); }
+void TForm1::N3Click() {
+    openScreen<TForm3>(this, data_);
+}
 
 void TForm1::N4Click() {}
 
-void TForm1::N5Click() {}
+void TForm1::N5Click() {
+    openScreen<TForm8>(this, data_);
+}
 
 void TForm1::N6Click() {
     close();
@@ -147,6 +154,7 @@ std::unique_ptr<TForm1> startUp(AppData& data) {
     // kdata.txt when they are created; until the sheet exists start-up performs its load.
     createScreen<TForm3>(form1.get(), data);
     guarded([&] { loadRacerTable(data.racers, data.workspace); });
+    createScreen<TForm8>(form1.get(), data);
     return form1;
 }
 
