@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "samples/racer_lines.h"
+#include "stadiums/tendency_menu_form.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
 
@@ -95,6 +96,24 @@ TEST(MainMenu, EndClosesTheMainWindowAndItsScreens) {
     EXPECT_FALSE(form1->isVisible());
     form1.reset();
     EXPECT_TRUE(owned.isNull());
+}
+
+TEST(MainMenu, StadiumTendencyMenuIsCreatedHiddenAtStartAndOpenedAnewByItsItem) {
+    test::TempWorkspace ws;
+    test::ErrorRecorder recorder;
+    AppData data;
+    data.workspace = ws.path();
+    auto form1 = startUp(data);
+    auto menus = form1->findChildren<TForm8*>();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_FALSE(menus[0]->isVisible());
+    QAction* item = child<QMenu>(form1.get(), "N1")->actions().at(3);
+    item->trigger();
+    item->trigger();
+    menus = form1->findChildren<TForm8*>();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_TRUE(menus[1]->isVisible());
+    EXPECT_TRUE(menus[2]->isVisible());
 }
 
 }  // namespace
