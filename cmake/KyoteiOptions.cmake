@@ -4,6 +4,11 @@ add_library(kyotei_options INTERFACE)
 target_compile_features(kyotei_options INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(kyotei_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+# GCC 12 reports false -Wrestrict overlaps inside std::string concatenation ("'" + text)
+# once optimising (GCC bug 105329), which breaks every Release build; later GCCs are fixed.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(kyotei_options INTERFACE -Wno-restrict)
+endif()
 target_compile_definitions(kyotei_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
