@@ -36,5 +36,6 @@ void printLine(std::FILE* f, std::string_view text);
 
 // The commands, one function each.
 int runRacers(Context& ctx);
+int runFactors(Context& ctx);
 
 }  // namespace kyotei::cli

@@ -12,6 +12,8 @@ namespace {
 
 constexpr Command kCommands[] = {
     {"racers", "", "print the names of kdata.txt in line order, one per line", runRacers},
+    {"factors", "STADIUM [--json]",
+     "print the six course factors of the stadium, \"course factor\" per line", runFactors},
 };
 
 void printHelp(std::FILE* f) {
