@@ -10,6 +10,7 @@
 #include "app/error_report.h"
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "prediction/prediction_sheet_form.h"
 
 namespace kyotei::app {
 
@@ -126,7 +127,9 @@ void TForm1::N2Click() {}
 
 void TForm1::N3Click() {}
 
-void TForm1::N4Click() {}
+void TForm1::N4Click() {
+    openScreen<TForm4>(this, data_);
+}
 
 void TForm1::N5Click() {}
 
@@ -142,9 +145,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 std::unique_ptr<TForm1> startUp(AppData& data) {
     auto form1 = std::make_unique<TForm1>(data);
     // The racer browser and the prediction sheet, created without being shown, each load
-    // kdata.txt when they are created; until they exist start-up performs those loads.
+    // kdata.txt when they are created; until the browser exists start-up performs its load.
     guarded([&] { loadRacerTable(data.racers, data.workspace); });
-    guarded([&] { loadRacerTable(data.racers, data.workspace); });
+    createScreen<TForm4>(form1.get(), data);
     return form1;
 }
 
