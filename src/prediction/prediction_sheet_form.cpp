@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,10 +64,15 @@ void setTextColor(QWidget* w, const QColor& color) {
     w->setPalette(p);
 }
 
-void addBytesItem(QComboBox* combo, const std::string& bytes) {
-    combo->addItem(fromCp932(bytes));
+// A list item showing `text` that keeps the CP932 bytes it was made from.
+void addBytesItem(QComboBox* combo, const QString& text, std::string_view bytes) {
+    combo->addItem(text);
     combo->setItemData(combo->count() - 1,
                        QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), kBytesRole);
+}
+
+void addBytesItem(QComboBox* combo, std::string_view bytes) {
+    addBytesItem(combo, fromCp932(bytes), bytes);
 }
 
 }  // namespace
@@ -290,16 +296,13 @@ void TForm4::fillLists() {
         const QSignalBlocker block(combo);
         addBytesItem(combo, absentText());
         for (const auto& [text, bytes] : names) {
-            combo->addItem(text);
-            combo->setItemData(combo->count() - 1,
-                               QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
-                               kBytesRole);
+            addBytesItem(combo, text, *bytes);
         }
     }
     {
         const QSignalBlocker block(lists_[6]);
         for (const Stadium& s : stadiumsInDisplayOrder()) {
-            addBytesItem(lists_[6], std::string(s.name));
+            addBytesItem(lists_[6], s.name);
         }
     }
     const std::pair<std::size_t, const std::vector<std::string>*> fixedLists[] = {

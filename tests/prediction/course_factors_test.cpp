@@ -56,16 +56,8 @@ TEST(CourseFactors, FactorsWorkOnTheSingleValues) {
     EXPECT_EQ(courseAverage(rates), 0.2f);
 }
 
-// 児島 wins 250 of 1000 races from course 1, 桐生 150, every other stadium 200: the rate 0.25
-// meets the average 0.2.
 Wins winsOfTheExample(const Stadium& s) {
-    if (s.name == stadiumNamed("児島").name) {
-        return {250, 150, 150, 150, 150, 150};
-    }
-    if (s.name == stadiumNamed("桐生").name) {
-        return {150, 170, 170, 170, 170, 170};
-    }
-    return {200, 160, 160, 160, 160, 160};
+    return test::strongCourseOneWins(s, "児島");
 }
 
 class CourseFactorFiles : public ::testing::Test {

@@ -13,18 +13,8 @@ using test::stadiumNamed;
 using test::TempWorkspace;
 using test::Wins;
 
-// 児島 wins a quarter of its races from course 1 against two tenths on average (1.249), and
-// 0.15 from the other courses against 0.16 (0.937).
 void writeExample(const TempWorkspace& ws) {
-    test::writeStadiumFiles(ws, [](const Stadium& s) {
-        if (s.name == stadiumNamed("児島").name) {
-            return Wins{250, 150, 150, 150, 150, 150};
-        }
-        if (s.name == stadiumNamed("桐生").name) {
-            return Wins{150, 170, 170, 170, 170, 170};
-        }
-        return Wins{200, 160, 160, 160, 160, 160};
-    });
+    test::writeStrongCourseOne(ws, "児島");
 }
 
 TEST(FactorsCommand, OneLinePerCourseInTheGeneralNumberText) {

@@ -59,15 +59,8 @@ std::vector<std::string> racerFileLines() {
     return lines;
 }
 
-// 江戸川 wins a quarter of its races from course 1, 桐生 0.15, the others 0.2.
 Wins exampleWins(const Stadium& s) {
-    if (s.name == stadiumNamed("江戸川").name) {
-        return {250, 150, 150, 150, 150, 150};
-    }
-    if (s.name == stadiumNamed("桐生").name) {
-        return {150, 170, 170, 170, 170, 170};
-    }
-    return {200, 160, 160, 160, 160, 160};
+    return test::strongCourseOneWins(s, "江戸川");
 }
 
 int rowOfBytes(const QComboBox* combo, const std::string& bytes) {

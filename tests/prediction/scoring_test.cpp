@@ -34,6 +34,12 @@ std::string racerWithRate(const std::string& rate) {
         {.name = "青波　一郎", .placeRates = {rate, rate, rate, rate, rate, rate}});
 }
 
+// A racer whose place rate grows with the course: 100 from course 1 ... 600 from course 6.
+std::string racerWithRatesByCourse() {
+    return samples::racerLine(
+        {.name = "青波　一郎", .placeRates = {"0100", "0200", "0300", "0400", "0500", "0600"}});
+}
+
 TEST(Scoring, WorkedExample) {
     PredictionSheet sheet = readySheet();
     sheet.boat(1).racerLine = samples::racerLine(
@@ -101,8 +107,7 @@ TEST(Scoring, AZeroPlaceRateCountsAsOneTenth) {
 
 TEST(Scoring, TheEntryCourseChoosesRateAndFactors) {
     PredictionSheet sheet = readySheet();
-    const std::string line = samples::racerLine(
-        {.name = "青波　一郎", .placeRates = {"0100", "0200", "0300", "0400", "0500", "0600"}});
+    const std::string line = racerWithRatesByCourse();
     sheet.boat(1).racerLine = line;
     sheet.boat(1).course = 6;
     sheet.boat(2).racerLine = line;
@@ -121,8 +126,7 @@ TEST(Scoring, TheEntryCourseChoosesRateAndFactors) {
 
 TEST(Scoring, ACourseOutsideOneToSixUsesTheBoatNumber) {
     PredictionSheet sheet = readySheet();
-    const std::string line = samples::racerLine(
-        {.name = "青波　一郎", .placeRates = {"0100", "0200", "0300", "0400", "0500", "0600"}});
+    const std::string line = racerWithRatesByCourse();
     sheet.boat(4).racerLine = line;
     sheet.boat(4).course = 0;
     PredictionSheet same = sheet;

@@ -26,6 +26,20 @@ void writeStadiumFiles(const TempWorkspace& ws, const std::function<Wins(const S
     }
 }
 
+Wins strongCourseOneWins(const Stadium& s, std::string_view utf8Chosen) {
+    if (s.name == stadiumNamed(utf8Chosen).name) {
+        return {250, 150, 150, 150, 150, 150};
+    }
+    if (s.name == stadiumNamed("桐生").name) {
+        return {150, 170, 170, 170, 170, 170};
+    }
+    return {200, 160, 160, 160, 160, 160};
+}
+
+void writeStrongCourseOne(const TempWorkspace& ws, std::string_view utf8Chosen) {
+    writeStadiumFiles(ws, [&](const Stadium& s) { return strongCourseOneWins(s, utf8Chosen); });
+}
+
 const Stadium& stadiumNamed(std::string_view utf8Name) {
     const Stadium* s = findStadiumByName(sj(utf8Name));
     if (s == nullptr) {

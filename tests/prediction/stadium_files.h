@@ -22,6 +22,13 @@ std::vector<std::string> stadiumLines(const Wins& wins, std::int32_t filler = 0)
 // Writes all 24 files of the workspace, each with the wins the function gives for it.
 void writeStadiumFiles(const TempWorkspace& ws, const std::function<Wins(const Stadium&)>& winsOf);
 
+// A stadium strong from course 1: `utf8Chosen` wins 250 of its 1000 races from course 1 and
+// 150 from each other course, 桐生 150 and 170, every other stadium 200 and 160. The rates
+// 0.25 against the average 0.2 give the chosen stadium's course 1 the factor 1.249, and 0.15
+// against 0.16 give the other courses 0.937.
+Wins strongCourseOneWins(const Stadium& s, std::string_view utf8Chosen);
+void writeStrongCourseOne(const TempWorkspace& ws, std::string_view utf8Chosen);
+
 // The stadium of the UTF-8 name (one of the 24).
 const Stadium& stadiumNamed(std::string_view utf8Name);
 
