@@ -13,6 +13,7 @@
 #include "racers/racer_browser_form.h"
 #include "racers/racer_update_form.h"
 #include "stadiums/tendency_menu_form.h"
+#include "prediction/prediction_sheet_form.h"
 
 namespace kyotei::app {
 
@@ -133,7 +134,9 @@ void TForm1::N3Click() {
     openScreen<TForm3>(this, data_);
 }
 
-void TForm1::N4Click() {}
+void TForm1::N4Click() {
+    openScreen<TForm4>(this, data_);
+}
 
 void TForm1::N5Click() {
     openScreen<TForm8>(this, data_);
@@ -151,9 +154,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 std::unique_ptr<TForm1> startUp(AppData& data) {
     auto form1 = std::make_unique<TForm1>(data);
     // The racer browser and the prediction sheet, created without being shown, each load
-    // kdata.txt when they are created; until the sheet exists start-up performs its load.
+    // kdata.txt when they are created.
     createScreen<TForm3>(form1.get(), data);
-    guarded([&] { loadRacerTable(data.racers, data.workspace); });
+    createScreen<TForm4>(form1.get(), data);
     createScreen<TForm8>(form1.get(), data);
     return form1;
 }

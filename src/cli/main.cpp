@@ -20,6 +20,8 @@ constexpr Command kCommands[] = {
      runImport},
     {"report", "STADIUM [--csv|--json]",
      "print a stadium's tendency report as the report screen shows it", runReport},
+    {"factors", "STADIUM [--json]",
+     "print the six course factors of the stadium, \"course factor\" per line", runFactors},
 };
 
 void printHelp(std::FILE* f) {
