@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Extra seed folders of a fuzz target (read only), one per line: the real official files
+# beside the repository when they are there.
+case "$1" in
+    results_import)
+        real="$(dirname "$0")/../../shared/realdata/results"
+        [ -d "$real" ] && echo "$real"
+        ;;
+esac
+exit 0
