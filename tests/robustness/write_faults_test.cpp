@@ -1,0 +1,114 @@
+// Injected write faults: every step of a file replacement (creating the temporary file, each
+// write, the flush, the rename) is failed in turn. Afterwards the target holds wholly its old
+// or wholly its new content, the error carries the system's message, and no temporary file is
+// left in the workspace.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "common/error.h"
+#include "common/text_file.h"
+#include "racers/racer_update.h"
+#include "samples/racer_lines.h"
+#include "stadiums/stadium_stats.h"
+#include "stadiums/stadium_table.h"
+#include "support/workspace.h"
+
+namespace kyotei {
+namespace {
+
+using test::sj;
+using test::TempWorkspace;
+
+// Counts the steps of an operation, or fails the n-th one (1-based) with `err`.
+class FaultPlan {
+public:
+    explicit FaultPlan(int failAt = 0, int err = ENOSPC) : failAt_(failAt), err_(err) {
+        setIoFaultHook([this](IoStep) { return ++steps_ == failAt_ ? err_ : 0; });
+    }
+    FaultPlan(const FaultPlan&) = delete;
+    FaultPlan& operator=(const FaultPlan&) = delete;
+    ~FaultPlan() { setIoFaultHook({}); }
+    int steps() const { return steps_; }
+
+private:
+    int failAt_;
+    int err_;
+    int steps_ = 0;
+};
+
+struct Sweep {
+    std::function<void(TempWorkspace&)> prepare;  // lays out the old state
+    std::function<void(TempWorkspace&)> operation;
+    std::string target;      // UTF-8 file name checked afterwards
+    std::string oldContent;  // empty: the file did not exist
+    std::string newContent;
+};
+
+void runSweep(const Sweep& sweep) {
+    int total = 0;
+    {
+        TempWorkspace ws;
+        sweep.prepare(ws);
+        FaultPlan counting;
+        sweep.operation(ws);
+        total = counting.steps();
+        EXPECT_EQ(ws.read(sweep.target), sweep.newContent);
+    }
+    ASSERT_GT(total, 0) << "the operation took no step through the seam";
+    for (int n = 1; n <= total; ++n) {
+        for (const int err : {ENOSPC, EIO}) {
+            TempWorkspace ws;
+            sweep.prepare(ws);
+            const auto before = ws.listing();
+            {
+                FaultPlan plan(n, err);
+                try {
+                    sweep.operation(ws);
+                    ADD_FAILURE() << "step " << n << " failed silently";
+                } catch (const Error& e) {
+                    EXPECT_EQ(std::string(e.what()), "I/O エラー (" + std::to_string(err) + ")");
+                }
+            }
+            const std::string now = ws.exists(sweep.target) ? ws.read(sweep.target) : "";
+            EXPECT_TRUE(now == sweep.oldContent || now == sweep.newContent)
+                << "step " << n << ": the target is neither old nor new";
+            EXPECT_EQ(ws.listing(), before) << "step " << n << " left a file behind";
+        }
+    }
+}
+
+TEST(WriteFaults, SavingAStadiumFile) {
+    StadiumStats oldStats;
+    recordTrifecta(oldStats, "1-2-3", "1000");
+    StadiumStats newStats = oldStats;
+    recordTrifecta(newStats, "4-6-2", "98760");
+    const std::string file = "桐生.txt";
+    runSweep({
+        .prepare = [&](TempWorkspace& ws) { ws.write(file, statsFileBytes(oldStats)); },
+        .operation = [&](TempWorkspace& ws) { saveAll(newStats, ws.file(file)); },
+        .target = file,
+        .oldContent = statsFileBytes(oldStats),
+        .newContent = statsFileBytes(newStats),
+    });
+}
+
+TEST(WriteFaults, ReplacingTheRacerData) {
+    const std::string oldLine = samples::racerLine({.number = "1001", .name = "旧選手"});
+    const std::string newLine = samples::racerLine({.number = "2002", .name = "新選手"});
+    runSweep({
+        .prepare =
+            [&](TempWorkspace& ws) {
+                ws.write("kdata.txt", oldLine + "\r\n");
+                ws.write("fan2410.txt", newLine + "\r\n");
+            },
+        .operation = [&](TempWorkspace& ws) { replaceRacerFile(ws.path(), "fan2410.txt"); },
+        .target = "kdata.txt",
+        .oldContent = oldLine + "\r\n",
+        .newContent = newLine + "\r\n",
+    });
+}
+
+}  // namespace
+}  // namespace kyotei
