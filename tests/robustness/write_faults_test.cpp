@@ -23,7 +23,7 @@ using test::TempWorkspace;
 
 // Counts the steps of an operation, or fails the n-th one (1-based) with `err`.
 class FaultPlan {
-public:
+  public:
     explicit FaultPlan(int failAt = 0, int err = ENOSPC) : failAt_(failAt), err_(err) {
         setIoFaultHook([this](IoStep) { return ++steps_ == failAt_ ? err_ : 0; });
     }
@@ -32,7 +32,7 @@ public:
     ~FaultPlan() { setIoFaultHook({}); }
     int steps() const { return steps_; }
 
-private:
+  private:
     int failAt_;
     int err_;
     int steps_ = 0;

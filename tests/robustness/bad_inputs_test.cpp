@@ -1,0 +1,211 @@
+// Bad inputs end to end through kyotei-cli: each case lays out a workspace, runs one command and
+// checks its exit status and message, and that no file of the workspace changed that should
+// not have.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "common/text_file.h"
+#include "samples/racer_lines.h"
+#include "stadiums/stadium_stats.h"
+#include "stadiums/stadium_table.h"
+#include "support/cli_runner.h"
+#include "support/workspace.h"
+
+namespace kyotei {
+namespace {
+
+using test::TempWorkspace;
+
+std::map<std::string, std::string> snapshot(const TempWorkspace& ws) {
+    std::map<std::string, std::string> files;
+    for (const auto& name : ws.listing()) {
+        files[name] = ws.read(name);
+    }
+    return files;
+}
+
+// 24 stadium files, each with one race won by every boat (k-1-2 or 1-2-3, k-1 or 1-2).
+void writeStadiumFiles(const TempWorkspace& ws) {
+    StadiumStats stats;
+    for (const char* trifecta : {"1-2-3", "2-1-3", "3-1-2", "4-1-2", "5-1-2", "6-1-2"}) {
+        recordTrifecta(stats, trifecta, "1000");
+        recordExacta(stats, std::string(trifecta, 3), "500");
+    }
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        saveAll(stats, stadiumFilePath(ws.path(), s));
+    }
+}
+
+std::vector<std::string> validStadiumLines() {
+    StadiumStats stats;
+    recordTrifecta(stats, "1-2-3", "1000");
+    recordExacta(stats, "1-2", "500");
+    std::vector<std::string> lines;
+    const std::string bytes = statsFileBytes(stats);
+    LineReader r(bytes);
+    while (!r.eof()) {
+        lines.emplace_back(r.next());
+    }
+    return lines;
+}
+
+// A 桐生.txt made from the valid lines with `edit` applied.
+std::function<void(const TempWorkspace&)> kiryu(
+    std::function<void(std::vector<std::string>&)> edit) {
+    return [edit](const TempWorkspace& ws) {
+        writeStadiumFiles(ws);
+        auto lines = validStadiumLines();
+        edit(lines);
+        ws.writeLines("桐生.txt", lines);
+    };
+}
+
+struct Case {
+    const char* name;
+    std::function<void(const TempWorkspace&)> prepare;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // expected standard error (exactly), or "" for none
+    std::function<void(const test::CliResult&)> check = {};
+};
+
+std::string racerFile(int lines) {
+    std::string bytes;
+    for (int i = 0; i < lines; ++i) {
+        bytes += samples::racerLine({.number = std::to_string(1000 + i % 9000), .name = "選手"});
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadInputs : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BadInputs, GiveTheirErrorAndChangeNoFile) {
+    const Case& c = GetParam();
+    TempWorkspace ws;
+    c.prepare(ws);
+    const auto before = snapshot(ws);
+    const auto r = test::runCli(ws.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (c.check) {
+        c.check(r);
+    }
+    EXPECT_EQ(snapshot(ws), before);
+}
+
+const Case kStadiumFileCases[] = {
+    {"ShortStadiumFileReport",
+     kiryu([](auto& l) { l.resize(100); }),
+     {"report", "桐生"},
+     1,
+     "'' は整数ではありません\n"},
+    {"ShortStadiumFileFactors",
+     kiryu([](auto& l) { l.resize(100); }),
+     {"factors", "桐生"},
+     1,
+     "'' は整数ではありません\n"},
+    {"HundredTwentyLinesAreEnoughForFactors",
+     kiryu([](auto& l) { l.resize(120); }),
+     {"factors", "戸田"},
+     0,
+     ""},
+    {"LongStadiumFile",
+     kiryu([](auto& l) { l.insert(l.end(), 50, "x"); }),
+     {"report", "桐生"},
+     0,
+     ""},
+    {"TrailingBlank",
+     kiryu([](auto& l) { l[5] = "0 "; }),
+     {"report", "桐生"},
+     1,
+     "'0 ' は整数ではありません\n"},
+    {"LeadingBlanksAndSigns",
+     kiryu([](auto& l) {
+         l[5] = "   +0";
+         l[6] = "-0";
+     }),
+     {"report", "桐生"},
+     0,
+     ""},
+    {"NonDigits",
+     kiryu([](auto& l) { l[0] = "1O"; }),
+     {"factors", "桐生"},
+     1,
+     "'1O' は整数ではありません\n"},
+    {"BinaryLine",
+     kiryu([](auto& l) { l[0] = std::string("\x01\xFF\x80", 3); }),
+     {"report", "桐生"},
+     1,
+     "'\x01\xEF\xBF\xBD\xEF\xBF\xBD' は整数ではありません\n"},
+    {"NegativeValuesLoad", kiryu([](auto& l) { l[120] = "-7"; }), {"report", "桐生"}, 0, ""},
+    {"MissingStadiumFile",
+     [](const TempWorkspace& ws) {
+         writeStadiumFiles(ws);
+         std::filesystem::remove(ws.file("大村.txt"));
+     },
+     {"factors", "桐生"},
+     1,
+     "ファイルが見つかりません\n"},
+    {"NameThatIsNoStadium",
+     writeStadiumFiles,
+     {"report", "../桐生"},
+     1,
+     "ファイルが見つかりません\n"},
+};
+
+const Case kRacerFileCases[] = {
+    {"EmptyRacerFile",
+     [](const TempWorkspace& ws) { ws.write("kdata.txt", ""); },
+     {"racers"},
+     0,
+     "",
+     [](const test::CliResult& r) { EXPECT_EQ(r.out, "\n"); }},
+    {"BinaryRacerFile",
+     [](const TempWorkspace& ws) {
+         ws.write("kdata.txt", std::string("\0\xFF\x81\n\x9F\x40\x1B", 8));
+     },
+     {"racers"},
+     0,
+     ""},
+    {"OneHugeLine",
+     [](const TempWorkspace& ws) { ws.write("kdata.txt", std::string(10 << 20, '7')); },
+     {"racers"},
+     0,
+     "",
+     [](const test::CliResult& r) { EXPECT_EQ(r.out, "7777777777777777\n"); }},
+    {"HundredThousandLines",
+     [](const TempWorkspace& ws) { ws.write("kdata.txt", racerFile(100000)); },
+     {"racers"},
+     0,
+     "",
+     [](const test::CliResult& r) {
+         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 100000);
+     }},
+    {"RacerNotFound",
+     [](const TempWorkspace& ws) { ws.write("kdata.txt", racerFile(3)); },
+     {"racer", "9999"},
+     1,
+     "'9999' という選手は見つかりません\n"},
+    {"MissingRacerFile",
+     [](const TempWorkspace&) {},
+     {"racer", "1000"},
+     1,
+     "ファイルが見つかりません\n"},
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(StadiumFiles, BadInputs, ::testing::ValuesIn(kStadiumFileCases), caseName);
+INSTANTIATE_TEST_SUITE_P(RacerFiles, BadInputs, ::testing::ValuesIn(kRacerFileCases), caseName);
+
+}  // namespace
+}  // namespace kyotei
