@@ -31,6 +31,9 @@ struct Command {
     int (*run)(Context&);
 };
 
+// A JSON string literal of UTF-8 text: quotes, backslashes and control characters escaped.
+std::string jsonString(std::string_view utf8);
+
 // Writes text followed by a line break.
 void printLine(std::FILE* f, std::string_view text);
 

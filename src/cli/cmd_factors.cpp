@@ -6,31 +6,6 @@
 #include "prediction/course_factors.h"
 
 namespace kyotei::cli {
-namespace {
-
-// A JSON string literal of UTF-8 text.
-std::string jsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (const char ch : utf8) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (b < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
-        } else {
-            out += ch;
-        }
-    }
-    out += '"';
-    return out;
-}
-
-}  // namespace
-
 int runFactors(Context& ctx) {
     std::string stadium;
     bool json = false;

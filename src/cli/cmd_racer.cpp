@@ -12,42 +12,6 @@
 namespace kyotei::cli {
 namespace {
 
-// A JSON string literal of UTF-8 text: quotes, backslashes and control characters escaped.
-std::string jsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    static constexpr char kHex[] = "0123456789abcdef";
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 0x0F];
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 // The line of the first racer, in line order, whose registration number (bytes 1-4) is the
 // key or whose name without its padding is the key.
 std::optional<std::string> findRacer(const RacerTable& table, std::string_view key) {

@@ -34,24 +34,6 @@ std::string percentText(std::int64_t tenths) {
            static_cast<char>('0' + magnitude % 10);
 }
 
-std::string jsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (const char c : utf8) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[(c >> 4) & 0xF];
-            out += kHex[c & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 void printScreenSection(std::FILE* out, const ReportSection& s) {
     printLine(out, sectionCaption(s.kind));
     printLine(out, highestRateText(s));
