@@ -44,5 +44,6 @@ int runInit(Context& ctx);
 int runImport(Context& ctx);
 int runReport(Context& ctx);
 int runFactors(Context& ctx);
+int runPredict(Context& ctx);
 
 }  // namespace kyotei::cli

@@ -22,6 +22,10 @@ constexpr Command kCommands[] = {
      "print a stadium's tendency report as the report screen shows it", runReport},
     {"factors", "STADIUM [--json]",
      "print the six course factors of the stadium, \"course factor\" per line", runFactors},
+    {"predict", "FILE.kty [--wind TEXT] [--correction BOAT=N]...",
+     "load a saved sheet (path from the current folder) into a new sheet, predict and print "
+     "the order; N is a slider position 0 to 10",
+     runPredict},
 };
 
 void printHelp(std::FILE* f) {

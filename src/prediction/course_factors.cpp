@@ -47,8 +47,8 @@ float courseFactorOf(float rate, float average) {
     return storeSingle(truncate(q) / 1000.0L);
 }
 
-void ComputeCourseFactors(PredictionSheet& sheet, StadiumStats& shared,
-                          const std::filesystem::path& workspace, std::string_view cp932Name) {
+CourseAverages computeCourseWinRates(PredictionSheet& sheet, StadiumStats& shared,
+                                     const std::filesystem::path& workspace) {
     const auto& stadiums = stadiumsInFileOrder();
 
     // Step 1: the wins of every boat number at every stadium.
@@ -66,7 +66,7 @@ void ComputeCourseFactors(PredictionSheet& sheet, StadiumStats& shared,
     }
 
     // Step 2, course by course: the rates of the 24 stadiums, then their average.
-    std::array<float, kCourseCount> average{};
+    CourseAverages average{};
     for (std::size_t c = 0; c < kCourseCount; ++c) {
         for (std::size_t s = 0; s < kStadiumCount; ++s) {
             const Stadium& stadium = *stadiums[s];
@@ -85,7 +85,12 @@ void ComputeCourseFactors(PredictionSheet& sheet, StadiumStats& shared,
         }
         average[c] = courseAverage(sheet.courseWinRates[c]);
     }
+    return average;
+}
 
+void setCourseFactors(PredictionSheet& sheet, const CourseAverages& averages,
+                      std::string_view cp932Name) {
+    const auto& stadiums = stadiumsInFileOrder();
     // Steps 3 and 4: 1.0 for every course, then the chosen stadium's factors.
     sheet.courseFactor.fill(1.0f);
     for (std::size_t s = 0; s < kStadiumCount; ++s) {
@@ -93,10 +98,15 @@ void ComputeCourseFactors(PredictionSheet& sheet, StadiumStats& shared,
             continue;
         }
         for (std::size_t c = 0; c < kCourseCount; ++c) {
-            sheet.courseFactor[c] = courseFactorOf(sheet.courseWinRates[c][s], average[c]);
+            sheet.courseFactor[c] = courseFactorOf(sheet.courseWinRates[c][s], averages[c]);
         }
         break;  // the names are distinct
     }
+}
+
+void ComputeCourseFactors(PredictionSheet& sheet, StadiumStats& shared,
+                          const std::filesystem::path& workspace, std::string_view cp932Name) {
+    setCourseFactors(sheet, computeCourseWinRates(sheet, shared, workspace), cp932Name);
 }
 
 }  // namespace kyotei

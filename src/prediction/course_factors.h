@@ -9,6 +9,7 @@
 // value rounded to float.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -34,6 +35,19 @@ namespace kyotei {
 // The tables keep the entries written before a failure.
 void ComputeCourseFactors(PredictionSheet& sheet, StadiumStats& shared,
                           const std::filesystem::path& workspace, std::string_view cp932Name);
+
+// The computation in its two halves, for a caller that acts between them (the saved-sheet
+// loader shows the stadium name once the files are read and the rates computed, before the
+// factors are set). ComputeCourseFactors is the first followed by the second.
+using CourseAverages = std::array<float, kCourseCount>;
+// Steps 1 and 2: reads the 24 files into `shared`, fills courseWinCounts and courseWinRates and
+// returns the six course averages. The factors are not touched.
+CourseAverages computeCourseWinRates(PredictionSheet& sheet, StadiumStats& shared,
+                                     const std::filesystem::path& workspace);
+// Steps 3 and 4: every factor 1.0, then those of the stadium named by the CP932 text from its
+// rates and the averages.
+void setCourseFactors(PredictionSheet& sheet, const CourseAverages& averages,
+                      std::string_view cp932Name);
 
 // The steps on their own, for the computation and its tests.
 // trunc(1000 W / T) / 1000 stored as float; T = 0 is the division error.

@@ -17,6 +17,7 @@
 #include "app/error_report.h"
 #include "app/widgets.h"
 #include "prediction/course_factors.h"
+#include "prediction/saved_prediction_loader_form.h"
 #include "prediction/scoring.h"
 
 namespace kyotei::app {
@@ -259,6 +260,7 @@ void TForm4::connectHandlers() {
     }
     connect(buttons_[0], &QPushButton::clicked, this, run(&TForm4::Button1Click));
     connect(buttons_[1], &QPushButton::clicked, this, run(&TForm4::Button2Click));
+    connect(buttons_[2], &QPushButton::clicked, this, run(&TForm4::Button3Click));
     connect(buttons_[3], &QPushButton::clicked, this, run(&TForm4::Button4Click));
 }
 
@@ -500,11 +502,52 @@ void TForm4::Button2Click() {
     leaveScreen(this);
 }
 
+SheetListTexts TForm4::listTexts() const {
+    SheetListTexts texts;
+    texts.stadium = selectorBytes(lists_[6]);
+    texts.race = selectorBytes(lists_[7]);
+    texts.wind = selectorBytes(lists_[8]);
+    for (std::size_t b = 0; b < kBoatCount; ++b) {
+        texts.racers[b] = selectorBytes(lists_[b]);
+        texts.courses[b] = selectorBytes(lists_[9 + b]);
+    }
+    return texts;
+}
+
+void TForm4::Button3Click() {
+    saveSheet(sheet_, listTexts(), data_.workspace);
+    setLabelText(label29_, fromCp932(saveConfirmation(sheet_)));
+    label29_->setEnabled(true);
+    label29_->show();
+}
+
 void TForm4::Button4Click() {
     for (QLabel* label : {label15_, label16_, label29_}) {
         label->hide();
         label->setEnabled(false);
     }
+    openScreen<TForm7>(this, *this);
+}
+
+void TForm4::setRaceText(std::string_view text) {
+    setSelectorText(lists_[7], fromCp932(text));
+}
+
+void TForm4::setRacerText(int boat, std::string_view text) {
+    setSelectorText(lists_.at(static_cast<std::size_t>(boat - 1)), fromCp932(text));
+}
+
+void TForm4::setStadiumText(std::string_view text) {
+    setSelectorText(lists_[6], fromCp932(text));
+}
+
+void TForm4::setCourseText(int boat, std::string_view text) {
+    setSelectorText(lists_.at(static_cast<std::size_t>(8 + boat)), fromCp932(text));
+}
+
+void TForm4::setFigureText(int box, std::string_view text) {
+    // As typing would: the box's change handler runs (when the text differs from the shown one).
+    edits_.at(static_cast<std::size_t>(box - 1))->setText(fromCp932(text));
 }
 
 }  // namespace kyotei::app

@@ -6,14 +6,19 @@
 // textEdited), never when code sets a list's text (setSelectorText). Edit box handlers run on
 // every change of the text, also from code (textChanged). ComboBox7Enter runs when the stadium
 // list receives the focus from the user (click or Tab key).
+//
+// The sheet is also the view the saved-sheet loader (TForm7) fills: it sets the lists' texts
+// without running their handlers and the figure boxes' texts with theirs.
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "app/app_data.h"
 #include "app/screens.h"
 #include "prediction/prediction_sheet.h"
+#include "prediction/saved_prediction.h"
 
 class QComboBox;
 class QLabel;
@@ -23,7 +28,7 @@ class QSlider;
 
 namespace kyotei::app {
 
-class TForm4 : public Screen {
+class TForm4 : public Screen, public SavedPredictionView {
     Q_OBJECT
   public:
     TForm4(QWidget* opener, AppData& data);
@@ -70,7 +75,8 @@ class TForm4 : public Screen {
     void TrackBar6Change();
     void Button1Click();  // 予想開始
     void Button2Click();  // メニューに戻る
-    void Button4Click();  // ファイル入力: hides the result and the save message
+    void Button3Click();  // 保存: writes the sheet to stadium + race + ".kty"
+    void Button4Click();  // ファイル入力: hides the result and the save message, opens a loader
 
     PredictionSheet& sheet() { return sheet_; }
     const PredictionSheet& sheet() const { return sheet_; }
@@ -83,6 +89,13 @@ class TForm4 : public Screen {
     // item's, otherwise the shown text converted to CP932.
     static std::string selectorBytes(const QComboBox* combo);
 
+    // SavedPredictionView: the loader's texts (CP932) on the lists and boxes.
+    void setRaceText(std::string_view text) override;
+    void setRacerText(int boat, std::string_view text) override;
+    void setStadiumText(std::string_view text) override;
+    void setCourseText(int boat, std::string_view text) override;
+    void setFigureText(int box, std::string_view text) override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -91,6 +104,7 @@ class TForm4 : public Screen {
     QLineEdit* makeEdit(const QString& name, int x, int y);
     void connectHandlers();
     void fillLists();
+    SheetListTexts listTexts() const;
 
     void racerChanged(int boat);
     void courseChanged(int boat);
