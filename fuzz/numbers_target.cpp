@@ -23,17 +23,14 @@ int numbersTarget(const std::uint8_t* data, std::size_t size) {
         if (!std::isfinite(*v)) {
             propertyFailed("decimal rule gave a non-finite value");
         }
-        if (std::fabs(*v) <= static_cast<long double>(std::numeric_limits<float>::max())) {
-            const float f = static_cast<float>(*v);
-            const std::string shown = generalNumberText(f);
-            if (parseSingle(shown) != f) {
+        try {
+            const float f = parseSingle(text);
+            if (parseSingle(generalNumberText(f)) != f) {
                 propertyFailed("general number text does not read back as the same single");
             }
+        } catch (const Error&) {
+            // beyond the float range
         }
-    }
-    try {
-        (void)parseSingle(text);
-    } catch (const Error&) {
     }
     // Cuts never fail and stay inside the text.
     const std::size_t n = size > 0 ? data[0] : 0;

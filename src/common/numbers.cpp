@@ -63,6 +63,12 @@ bool isDecimalSyntax(std::string_view s) noexcept {
     return i == s.size();
 }
 
+// Values from here on round to infinity as float: the midpoint between the largest float and
+// 2^128 (round half to even goes up there).
+constexpr long double kFloatOverflowFrom = 0x1p128L - 0x1p103L;
+
+bool fitsSingle(long double v) noexcept { return std::fabs(v) < kFloatOverflowFrom; }
+
 }  // namespace
 
 std::optional<std::int32_t> tryParseInteger(std::string_view text) noexcept {
@@ -133,7 +139,7 @@ long double parseDecimal(std::string_view text) {
 
 float parseSingle(std::string_view text) {
     const long double v = parseDecimal(text);
-    if (std::fabs(v) > static_cast<long double>(std::numeric_limits<float>::max())) {
+    if (!fitsSingle(v)) {
         throw errors::notDecimal(text);
     }
     return static_cast<float>(v);
@@ -143,7 +149,7 @@ float storeSingle(long double value) {
     if (std::isnan(value)) {
         throw errors::invalidFloatOperation();
     }
-    if (std::fabs(value) > static_cast<long double>(std::numeric_limits<float>::max())) {
+    if (!fitsSingle(value)) {
         throw errors::floatOverflow();
     }
     return static_cast<float>(value);

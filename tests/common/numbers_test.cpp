@@ -86,6 +86,9 @@ TEST(Numbers, DecimalRule) {
     EXPECT_THROW(parseDecimal("1,5"), Error);
     EXPECT_EQ(parseSingle("35.2"), 35.2f);
     EXPECT_THROW(parseSingle("1e39"), Error);
+    // The general text of the largest float lies just above it and rounds back to it.
+    EXPECT_EQ(parseSingle("3.40282346638529E38"), std::numeric_limits<float>::max());
+    EXPECT_THROW(parseSingle("3.4028236E38"), Error);  // rounds to infinity
 }
 
 TEST(Numbers, GeneralNumberText) {
@@ -123,7 +126,8 @@ TEST(Numbers, GeneralNumberText) {
 }
 
 TEST(Numbers, GeneralNumberTextRoundTripsSingles) {
-    for (const float v : {35.2f, 0.1f, 1.1f, 123.456f, 1e-6f, 3.4e38f, -7.75f, 1.401298e-45f}) {
+    for (const float v : {35.2f, 0.1f, 1.1f, 123.456f, 1e-6f, 3.4e38f, -7.75f, 1.401298e-45f,
+                          std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}) {
         EXPECT_EQ(parseSingle(generalNumberText(v)), v) << v;
     }
 }
