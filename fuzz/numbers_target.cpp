@@ -1,6 +1,7 @@
 // The number rules and byte-text helpers on arbitrary text.
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "common/byte_text.h"
@@ -23,13 +24,15 @@ int numbersTarget(const std::uint8_t* data, std::size_t size) {
         if (!std::isfinite(*v)) {
             propertyFailed("decimal rule gave a non-finite value");
         }
+        std::optional<float> f;
         try {
-            const float f = parseSingle(text);
-            if (parseSingle(generalNumberText(f)) != f) {
-                propertyFailed("general number text does not read back as the same single");
-            }
+            f = parseSingle(text);
         } catch (const Error&) {
             // beyond the float range
+        }
+        // The text of any single reads back as that single (an error here is a crash).
+        if (f && parseSingle(generalNumberText(*f)) != *f) {
+            propertyFailed("general number text does not read back as the same single");
         }
     }
     // Cuts never fail and stay inside the text.
