@@ -21,12 +21,14 @@ int numbersTarget(const std::uint8_t* data, std::size_t size);
 int racerFileTarget(const std::uint8_t* data, std::size_t size);
 int stadiumFileTarget(const std::uint8_t* data, std::size_t size);
 int resultsImportTarget(const std::uint8_t* data, std::size_t size);
+int savedPredictionTarget(const std::uint8_t* data, std::size_t size);
 
 inline constexpr NamedTarget kTargets[] = {
     {"numbers", numbersTarget},
     {"racer_file", racerFileTarget},
     {"stadium_file", stadiumFileTarget},
     {"results_import", resultsImportTarget},
+    {"saved_prediction", savedPredictionTarget},
 };
 
 // Stops the run with a message when a property does not hold.
