@@ -9,6 +9,8 @@
 
 #include "common/error.h"
 #include "common/text_file.h"
+#include "prediction/prediction_sheet.h"
+#include "prediction/saved_prediction.h"
 #include "racers/racer_update.h"
 #include "samples/racer_lines.h"
 #include "stadiums/stadium_stats.h"
@@ -107,6 +109,32 @@ TEST(WriteFaults, ReplacingTheRacerData) {
         .target = "kdata.txt",
         .oldContent = oldLine + "\r\n",
         .newContent = newLine + "\r\n",
+    });
+}
+
+TEST(WriteFaults, SavingAPrediction) {
+    const std::string oldFile = "old\r\n";
+    PredictionSheet sheet;
+    sheet.boats[2].motorFigure = 35.2f;
+    SheetListTexts texts;
+    texts.stadium = sj("桐生");
+    texts.race = sj("１２R");
+    texts.wind = sj("無風");
+    PredictionSheet expected = sheet;
+    {
+        TempWorkspace ws;
+        saveSheet(expected, texts, ws.path());
+    }
+    runSweep({
+        .prepare = [&](TempWorkspace& ws) { ws.write("桐生１２R.kty", oldFile); },
+        .operation =
+            [&](TempWorkspace& ws) {
+                PredictionSheet copy = sheet;
+                saveSheet(copy, texts, ws.path());
+            },
+        .target = "桐生１２R.kty",
+        .oldContent = oldFile,
+        .newContent = joinLinesCrLf(savedPredictionLines(expected)),
     });
 }
 
