@@ -91,7 +91,15 @@ TEST_P(BadInputs, GiveTheirErrorAndChangeNoFile) {
     TempWorkspace ws;
     c.prepare(ws);
     const auto before = snapshot(ws);
-    const auto r = test::runCli(ws.path(), c.args);
+    // "@name" stands for the workspace file of that name (paths of files to read are taken
+    // from the current folder).
+    std::vector<std::string> args = c.args;
+    for (auto& a : args) {
+        if (a.starts_with('@')) {
+            a = ws.file(a.substr(1)).string();
+        }
+    }
+    const auto r = test::runCli(ws.path(), args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err, c.err);
     if (c.check) {
@@ -200,12 +208,93 @@ const Case kRacerFileCases[] = {
      "ファイルが見つかりません\n"},
 };
 
+// A workspace with stadium files, one racer, and a saved prediction made of `lines`.
+std::function<void(const TempWorkspace&)> savedFile(std::vector<std::string> lines) {
+    return [lines](const TempWorkspace& ws) {
+        writeStadiumFiles(ws);
+        ws.writeLines("kdata.txt", {samples::racerLine({.number = "4001", .name = "青波　一郎"})});
+        ws.writeLines("s.kty", lines);
+    };
+}
+
+std::vector<std::string> fullSheet() {
+    std::vector<std::string> lines = {test::sj("桐生"), test::sj("１R"), test::sj("無風")};
+    for (int k = 1; k <= 6; ++k) {
+        lines.push_back(k == 1 ? test::sj("青波　一郎　　　") : test::sj("欠場"));
+        lines.push_back(test::sj("１コース"));
+        lines.push_back("30");
+        lines.push_back("30");
+    }
+    return lines;
+}
+
+const Case kSavedPredictionCases[] = {
+    {"FullSheet",
+     savedFile(fullSheet()),
+     {"predict", "@s.kty"},
+     0,
+     "",
+     [](const test::CliResult& r) { EXPECT_EQ(r.out, "1,2,3,4,5,6\n"); }},
+    {"ShortSheet",
+     savedFile({test::sj("桐生"), test::sj("１R")}),
+     {"predict", "@s.kty"},
+     0,
+     "",
+     [](const test::CliResult& r) { EXPECT_EQ(r.out, "1,2,3,4,5,6\n"); }},
+    {"LongSheet",
+     [](const TempWorkspace& ws) {
+         auto lines = fullSheet();
+         lines.insert(lines.end(), 1000, "x");
+         savedFile(lines)(ws);
+     },
+     {"predict", "@s.kty"},
+     0,
+     "",
+     [](const test::CliResult& r) { EXPECT_EQ(r.out, "1,2,3,4,5,6\n"); }},
+    {"InvalidCp932",
+     [](const TempWorkspace& ws) {
+         auto lines = fullSheet();
+         lines[0] = "\x81";      // a lone lead byte: no stadium, every factor 1.0
+         lines[3] = "\xFF\xFE";  // no racer: the boat is absent
+         savedFile(lines)(ws);
+     },
+     {"predict", "@s.kty"},
+     0,
+     "",
+     [](const test::CliResult& r) { EXPECT_EQ(r.out, "1,2,3,4,5,6\n"); }},
+    {"BinarySheet",
+     [](const TempWorkspace& ws) {
+         savedFile({})(ws);
+         ws.write("s.kty", std::string("\0\x01\xFF\r\n\x1A\x80", 7));
+     },
+     {"predict", "@s.kty"},
+     0,
+     "",
+     [](const test::CliResult& r) { EXPECT_FALSE(r.out.empty()); }},
+    {"FigureThatIsNoNumber",
+     [](const TempWorkspace& ws) {
+         auto lines = fullSheet();
+         lines[5] = "3O";
+         savedFile(lines)(ws);
+     },
+     {"predict", "@s.kty"},
+     1,
+     "'3O' は浮動小数点数ではありません\n"},
+    {"MissingSheet",
+     savedFile(fullSheet()),
+     {"predict", "@none.kty"},
+     1,
+     "ファイルが見つかりません\n"},
+};
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(StadiumFiles, BadInputs, ::testing::ValuesIn(kStadiumFileCases), caseName);
 INSTANTIATE_TEST_SUITE_P(RacerFiles, BadInputs, ::testing::ValuesIn(kRacerFileCases), caseName);
+INSTANTIATE_TEST_SUITE_P(SavedPredictions, BadInputs, ::testing::ValuesIn(kSavedPredictionCases),
+                         caseName);
 
 }  // namespace
 }  // namespace kyotei
