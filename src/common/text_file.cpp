@@ -56,6 +56,14 @@ void flushFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 std::string readFileBytes(const std::filesystem::path& path) {
+    std::string data = readRawFileBytes(path);
+    if (const auto eofMark = data.find('\x1A'); eofMark != std::string::npos) {
+        data.resize(eofMark);
+    }
+    return data;
+}
+
+std::string readRawFileBytes(const std::filesystem::path& path) {
     const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         throw errors::fromErrno(errno);
@@ -67,13 +75,17 @@ std::string readFileBytes(const std::filesystem::path& path) {
     if (S_ISDIR(st.st_mode)) {
         throw errors::accessDenied();
     }
+    // Read straight into the string, sized by the file's length (one byte more, so that the
+    // end is seen without growing); a file that grows meanwhile, or a pipe, grows it.
     std::string data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        data.reserve(static_cast<std::size_t>(st.st_size));
-    }
-    char buffer[65536];
+    data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1
+                                                      : 65536);
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (used == data.size()) {
+            data.resize(data.size() * 2);
+        }
+        const ssize_t n = ::read(fd.get(), data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -83,11 +95,9 @@ std::string readFileBytes(const std::filesystem::path& path) {
         if (n == 0) {
             break;
         }
-        data.append(buffer, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
-    if (const auto eofMark = data.find('\x1A'); eofMark != std::string::npos) {
-        data.resize(eofMark);
-    }
+    data.resize(used);
     return data;
 }
 

@@ -14,6 +14,9 @@ namespace kyotei {
 // The bytes of a file up to (not including) its first Ctrl+Z byte. A file that cannot be
 // opened or read is the file error of its errno ("ファイルが見つかりません" when missing).
 std::string readFileBytes(const std::filesystem::path& path);
+// Every byte of a file, a Ctrl+Z byte included (for binary files such as archives); the same
+// errors.
+std::string readRawFileBytes(const std::filesystem::path& path);
 
 // Walks the lines of a text held in memory. A line ends at LF; a CR right before the LF is
 // not part of it. The text ends at its first Ctrl+Z byte. A final line break makes no extra
