@@ -40,5 +40,6 @@ int runRacer(Context& ctx);
 int runInit(Context& ctx);
 int runImport(Context& ctx);
 int runReport(Context& ctx);
+int runUpdateRacers(Context& ctx);
 
 }  // namespace kyotei::cli
