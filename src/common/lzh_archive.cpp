@@ -86,23 +86,54 @@ std::string memberName(const LHAFileHeader& header) {
     return name;
 }
 
-// The member's content as liblhasa decompresses it. Never more than the header's length is
-// kept: a longer stream is damage, found by the caller's length check.
-std::string decompress(LHAReader* reader, std::size_t length) {
-    std::string out;
-    out.reserve(std::min<std::size_t>(length, std::size_t{64} << 20));
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const std::size_t n = lha_reader_read(reader, buffer.data(), buffer.size());
-        if (n == 0) {
-            break;
-        }
-        if (n > length - std::min(length, out.size())) {
-            out.append(buffer.data(), n);  // past the header's length: stop, the check fails
-            break;
-        }
-        out.append(buffer.data(), n);
+struct DecoderFree {
+    void operator()(LHADecoder* d) const noexcept { lha_decoder_free(d); }
+};
+
+// The compressed data of one member, fed to its decoder.
+size_t readCompressed(void* buf, size_t len, void* handle) {
+    auto* m = static_cast<MemoryStream*>(handle);
+    const std::size_t n = std::min(len, m->bytes.size() - m->pos);
+    if (n > 0) {
+        std::memcpy(buf, m->bytes.data() + m->pos, n);
     }
+    m->pos += n;
+    return n;
+}
+
+struct Decoded {
+    std::string bytes;
+    std::uint16_t crc = 0;
+};
+
+// The member's content as liblhasa's decoder makes it from its compressed data, decoded straight
+// into the string; the decoder stops at the header's length and keeps the CRC-16 of its output.
+Decoded decode(LHADecoderType* type, std::string_view compressed, std::size_t length) {
+    MemoryStream input{compressed};
+    const std::unique_ptr<LHADecoder, DecoderFree> decoder(
+        lha_decoder_new(type, readCompressed, &input, length));
+    if (!decoder) {
+        throw std::bad_alloc();
+    }
+    Decoded out;
+    // Sized by a guess from the compressed size and grown as needed, so that a length a damaged
+    // header claims is never allocated before the data bears it out.
+    out.bytes.resize(std::min(length, compressed.size() * 8 + 65536));
+    std::size_t done = 0;
+    while (done < length) {
+        if (done == out.bytes.size()) {
+            out.bytes.resize(std::min(length, out.bytes.size() * 2));
+        }
+        const std::size_t n = lha_decoder_read(
+            decoder.get(), reinterpret_cast<std::uint8_t*>(out.bytes.data() + done),
+            out.bytes.size() - done);
+        if (n == 0) {
+            break;  // the compressed data ended early
+        }
+        done += n;
+    }
+    out.bytes.resize(done);
+    out.crc = lha_decoder_get_crc(decoder.get());
     return out;
 }
 
@@ -164,17 +195,23 @@ std::vector<LzhMember> readLzhArchive(std::string_view bytes, std::string_view a
         const std::size_t length = header->length;
         const std::uint16_t crc = header->crc;
         std::string method(header->compress_method, strnlen(header->compress_method, 5));
-        if (lha_decoder_for_name(method.data()) == nullptr) {
+        LHADecoderType* type = lha_decoder_for_name(method.data());
+        if (type == nullptr) {
             throw damagedMember(archiveName, name, "知らない圧縮方式 " + method);
         }
-        std::string content = decompress(reader.get(), length);
-        if (content.size() != length) {
+        // The member's data is decoded here from the archive's bytes; liblhasa's reader passes
+        // over it when asked for the next header.
+        const std::size_t dataAt = memory.pos;
+        const std::string_view compressed =
+            bytes.substr(dataAt, std::min(header->compressed_length, bytes.size() - dataAt));
+        Decoded content = decode(type, compressed, length);
+        if (content.bytes.size() != length) {
             throw damagedMember(archiveName, name, "長さが合いません");
         }
-        if (lhaCrc16(content) != crc) {
+        if (content.crc != crc) {
             throw damagedMember(archiveName, name, "CRC が合いません");
         }
-        members.push_back({std::move(name), std::move(content)});
+        members.push_back({std::move(name), std::move(content.bytes)});
     }
     return members;
 }

@@ -46,14 +46,14 @@ class Fd {
     int fd_;
 };
 
+}  // namespace
+
 void flushFolder(const std::filesystem::path& folder) {
     const Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
         ::fsync(dir.get());  // best effort: some file systems refuse it for folders
     }
 }
-
-}  // namespace
 
 std::string readFileBytes(const std::filesystem::path& path) {
     std::string data = readRawFileBytes(path);
@@ -212,6 +212,11 @@ void renameOver(const std::filesystem::path& from, const std::filesystem::path& 
 }
 
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    renameFileUnflushed(from, to);
+    flushFolder(to.parent_path());
+}
+
+void renameFileUnflushed(const std::filesystem::path& from, const std::filesystem::path& to) {
     int err = injectedFault(IoStep::Rename);
     if (err == 0 && ::rename(from.c_str(), to.c_str()) != 0) {
         err = errno;
@@ -219,7 +224,6 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
     if (err != 0) {
         throw errors::fromErrno(err);
     }
-    flushFolder(to.parent_path());
 }
 
 void writeFileAtomic(const std::filesystem::path& target, std::string_view content) {

@@ -52,6 +52,12 @@ void renameOver(const std::filesystem::path& from, const std::filesystem::path& 
 // Renames `from` to `to` (replacing `to` atomically) and flushes the folder. On failure both
 // files stay as they were.
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same without flushing the folder: for a series of renames in one folder followed by one
+// flushFolder.
+void renameFileUnflushed(const std::filesystem::path& from, const std::filesystem::path& to);
+// Makes the renames and removals in a folder durable (best effort: some file systems refuse to
+// flush a folder).
+void flushFolder(const std::filesystem::path& folder);
 // writeTemporaryBeside, then renameOver.
 void writeFileAtomic(const std::filesystem::path& target, std::string_view content);
 void writeLinesAtomic(const std::filesystem::path& target, const std::vector<std::string>& lines);

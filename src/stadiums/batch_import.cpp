@@ -67,7 +67,7 @@ class WorkspaceLock {
     WorkspaceLock& operator=(const WorkspaceLock&) = delete;
     ~WorkspaceLock() { ::close(fd_); }  // closing releases the lock
 
-    // Makes the renames and removals in the folder durable.
+    // Makes the renames and removals in the folder durable (best effort, as flushFolder).
     void syncFolder() const noexcept { ::fsync(fd_); }
 
   private:
@@ -311,16 +311,19 @@ class BatchRecords final : public ResultsBlockHandler {
 
         for (const PendingRename& r : renames) {
             try {
-                renameFile(workspace_ / r.temporary, workspace_ / r.target);
+                renameFileUnflushed(workspace_ / r.temporary, workspace_ / r.target);
             } catch (const Error& e) {
                 // The journal stays: the next import completes the commit.
+                lock.syncFolder();
                 throw ImportError(
                     e, r.target + ": " + e.what() + " (取り込みは次の取り込みの始めに完了します)");
             }
             reached(CommitStep::FileRenamed);
         }
-        ::unlink(journal.c_str());  // should it stay, the next import finds nothing left to do
+        // The renames are made durable at once, before the journal goes. Its removal need not
+        // be: should the journal come back, the next import finds nothing left to rename.
         lock.syncFolder();
+        ::unlink(journal.c_str());
         reached(CommitStep::JournalRemoved);
         return static_cast<int>(renames.size());
     }
