@@ -20,11 +20,13 @@ struct NamedTarget {
 int numbersTarget(const std::uint8_t* data, std::size_t size);
 int racerFileTarget(const std::uint8_t* data, std::size_t size);
 int stadiumFileTarget(const std::uint8_t* data, std::size_t size);
+int resultsSourceTarget(const std::uint8_t* data, std::size_t size);
 
 inline constexpr NamedTarget kTargets[] = {
     {"numbers", numbersTarget},
     {"racer_file", racerFileTarget},
     {"stadium_file", stadiumFileTarget},
+    {"results_source", resultsSourceTarget},
 };
 
 // Stops the run with a message when a property does not hold.
