@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <system_error>
+#include <tuple>
 
 #include "common/cp932.h"
 #include "common/text_file.h"
@@ -378,24 +379,28 @@ std::vector<std::filesystem::path> listResultsSources(
             sources.push_back(input);
             continue;
         }
-        std::vector<std::pair<std::string, std::filesystem::path>> found;
+        struct Found {
+            std::string key;   // the name in capitals: the order
+            std::string name;  // then the name itself
+            std::filesystem::path path;
+        };
+        std::vector<Found> found;
         std::filesystem::directory_iterator it(input, ec);
         for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-            const std::string name = fileNameText(it->path());
+            std::string name = fileNameText(it->path());
             std::error_code typeError;
             if (isFolderResultsName(name) && it->is_regular_file(typeError)) {
-                found.emplace_back(name, it->path());
+                found.push_back({upperText(name), std::move(name), it->path()});
             }
         }
         if (ec) {
             throw located(errors::fromErrno(ec.value()), input.string());
         }
-        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-            const std::string ua = upperText(a.first), ub = upperText(b.first);
-            return ua != ub ? ua < ub : a.first < b.first;
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return std::tie(a.key, a.name) < std::tie(b.key, b.name);
         });
-        for (auto& f : found) {
-            sources.push_back(std::move(f.second));
+        for (Found& f : found) {
+            sources.push_back(std::move(f.path));
         }
     }
     return sources;
