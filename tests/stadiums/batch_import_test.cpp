@@ -1,9 +1,14 @@
 #include "stadiums/batch_import.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "common/cp932.h"
 #include "common/error.h"
@@ -427,6 +432,22 @@ TEST(BatchImport, RecoveryRenamesOnlyWhatAJournalOfItsOwnMayName) {
         EXPECT_EQ(snapshot(ws.path()), expected);  // .kdata.txt.tmp-aaaaaa is none of ours
         EXPECT_FALSE(recoverPendingImport(ws.path()));
     }
+}
+
+TEST(BatchImport, ImportsOfOneWorkspaceTakeTurns) {
+    Desk s;
+    const Snapshot before = snapshot(s.workspace.path());
+    const fs::path day = s.put("K1.TXT", oneBlockDay("01", kKiryu));
+    // Another import holds the workspace (its lock is a lock on the folder).
+    const int held = ::open(s.workspace.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::thread waiting([&] { importResultsBatch({day}, s.workspace.path()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(snapshot(s.workspace.path()), before);  // still waiting for its turn
+    ::close(held);                                    // the other import ends
+    waiting.join();
+    EXPECT_NE(snapshot(s.workspace.path()), before);
 }
 
 TEST(BatchImport, ProgressByDaysAndBytes) {
