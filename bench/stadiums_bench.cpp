@@ -87,8 +87,8 @@ void BM_ApplyResultsWithStatus(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyResultsWithStatus);
 
-// The whole import of one daily file: read it, and for each block load, record and save the
-// stadium file (each save flushed to disk).
+// The whole import of one daily file: read it, load the stadium file of each block once, record,
+// and write the changed stadium files (each flushed to disk, with the journal).
 void BM_ImportResultsFile(benchmark::State& state) {
     ScratchFolder folder;
     for (const Stadium& s : stadiumsInDisplayOrder()) {

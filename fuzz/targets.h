@@ -22,6 +22,7 @@ int racerFileTarget(const std::uint8_t* data, std::size_t size);
 int stadiumFileTarget(const std::uint8_t* data, std::size_t size);
 int resultsImportTarget(const std::uint8_t* data, std::size_t size);
 int savedPredictionTarget(const std::uint8_t* data, std::size_t size);
+int resultsSourceTarget(const std::uint8_t* data, std::size_t size);
 
 inline constexpr NamedTarget kTargets[] = {
     {"numbers", numbersTarget},
@@ -29,6 +30,7 @@ inline constexpr NamedTarget kTargets[] = {
     {"stadium_file", stadiumFileTarget},
     {"results_import", resultsImportTarget},
     {"saved_prediction", savedPredictionTarget},
+    {"results_source", resultsSourceTarget},
 };
 
 // Stops the run with a message when a property does not hold.

@@ -16,7 +16,7 @@
 #include "samples/picture.h"
 #include "samples/racer_lines.h"
 #include "samples/results_file.h"
-#include "stadiums/results_import.h"
+#include "stadiums/batch_import.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 
@@ -79,11 +79,11 @@ void makeStadiumFiles(const std::filesystem::path& dir) {
     }
     const std::filesystem::path results = dir / "results";
     std::filesystem::create_directories(results);
-    kyotei::StadiumStats stats;
     for (const auto& day : kyotei::samples::generateSeason(20240801, 2024, 8, 1, 60)) {
         kyotei::writeFileAtomic(results / day.fileName, day.bytes);
-        kyotei::importRaceResults(results / day.fileName, dir, stats, {});
     }
+    kyotei::importResultsBatch({results}, dir);
+    kyotei::StadiumStats stats;
     for (const auto& stadium : kyotei::stadiumsInDisplayOrder()) {
         kyotei::loadAll(stats, kyotei::stadiumFilePath(dir, stadium));
         const auto counts = stats.section(kyotei::Section::TrifectaCount);

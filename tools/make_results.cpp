@@ -1,6 +1,8 @@
-// Writes generated official race results files: make_results DIR [DAYS [SEED [YYYYMMDD]]]
-// writes DAYS consecutive daily files (default 30) from the first day (default 20241001) into
-// DIR, named as the official files are (Kyymmdd.TXT).
+// Writes generated official race results files: make_results DIR [DAYS [SEED [YYYYMMDD
+// [FEWEST-MOST]]]] writes DAYS consecutive daily files (default 30) from the first day (default
+// 20241001) into DIR, named as the official files are (Kyymmdd.TXT). With FEWEST-MOST (such as
+// 12-16) day i holds FEWEST + i % (MOST - FEWEST + 1) stadium blocks and has the seed SEED + i;
+// without it every day holds 12 blocks and its seed is drawn from SEED.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,8 +28,8 @@ int argOr(int argc, char** argv, int index, long fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 5) {
-        std::fprintf(stderr, "usage: make_results DIR [DAYS [SEED [YYYYMMDD]]]\n");
+    if (argc < 2 || argc > 6) {
+        std::fprintf(stderr, "usage: make_results DIR [DAYS [SEED [YYYYMMDD [FEWEST-MOST]]]]\n");
         return 2;
     }
     try {
@@ -36,6 +38,25 @@ int main(int argc, char** argv) {
         const auto seed = static_cast<std::uint32_t>(argOr(argc, argv, 3, 1));
         const int first = argOr(argc, argv, 4, 20241001);
         std::filesystem::create_directories(dir);
+        if (argc == 6) {
+            int fewest = 0, most = 0;
+            if (std::sscanf(argv[5], "%d-%d", &fewest, &most) != 2 || fewest < 1 || most < fewest ||
+                most > 24) {
+                throw std::invalid_argument(std::string("not a range of blocks: ") + argv[5]);
+            }
+            kyotei::samples::ResultsDayOptions o;
+            o.year = first / 10000;
+            o.month = first / 100 % 100;
+            o.day = first % 100;
+            for (int i = 0; i < days; ++i) {
+                o.seed = seed + static_cast<std::uint32_t>(i);
+                o.stadiums = fewest + i % (most - fewest + 1);
+                const auto day = kyotei::samples::generateResultsDay(o);
+                kyotei::writeFileAtomic(dir / day.fileName, day.bytes);
+                kyotei::samples::advanceDay(o);
+            }
+            return 0;
+        }
         for (const auto& day : kyotei::samples::generateSeason(
                  seed, first / 10000, first / 100 % 100, first % 100, days)) {
             kyotei::writeFileAtomic(dir / day.fileName, day.bytes);

@@ -45,5 +45,6 @@ int runImport(Context& ctx);
 int runReport(Context& ctx);
 int runFactors(Context& ctx);
 int runPredict(Context& ctx);
+int runUpdateRacers(Context& ctx);
 
 }  // namespace kyotei::cli

@@ -15,8 +15,9 @@ constexpr Command kCommands[] = {
     {"racer", "NAME|NUMBER [--json]",
      "print a racer's profile: caption TAB value per line, or a JSON object", runRacer},
     {"init", "", "create each missing stadium tendency file (370 lines \"0\")", runInit},
-    {"import", "FILE...",
-     "add official race results files (paths from the current folder) to the stadium files",
+    {"import", "FILE|FOLDER... [--quiet]",
+     "add official results files and .lzh archives (a folder: its K*.TXT and k*.lzh) to the "
+     "stadium files, all or nothing",
      runImport},
     {"report", "STADIUM [--csv|--json]",
      "print a stadium's tendency report as the report screen shows it", runReport},
@@ -26,6 +27,10 @@ constexpr Command kCommands[] = {
      "load a saved sheet (path from the current folder) into a new sheet, predict and print "
      "the order; N is a slider position 0 to 10",
      runPredict},
+    {"update-racers", "FILE",
+     "check a downloaded racer data file (.txt or fanYYMM.lzh) and make it kdata.txt, keeping "
+     "the previous one as kdata.txt.bak",
+     runUpdateRacers},
 };
 
 void printHelp(std::FILE* f) {

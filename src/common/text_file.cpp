@@ -46,6 +46,8 @@ class Fd {
     int fd_;
 };
 
+}  // namespace
+
 void flushFolder(const std::filesystem::path& folder) {
     const Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
@@ -53,9 +55,15 @@ void flushFolder(const std::filesystem::path& folder) {
     }
 }
 
-}  // namespace
-
 std::string readFileBytes(const std::filesystem::path& path) {
+    std::string data = readRawFileBytes(path);
+    if (const auto eofMark = data.find('\x1A'); eofMark != std::string::npos) {
+        data.resize(eofMark);
+    }
+    return data;
+}
+
+std::string readRawFileBytes(const std::filesystem::path& path) {
     const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         throw errors::fromErrno(errno);
@@ -67,13 +75,17 @@ std::string readFileBytes(const std::filesystem::path& path) {
     if (S_ISDIR(st.st_mode)) {
         throw errors::accessDenied();
     }
+    // Read straight into the string, sized by the file's length (one byte more, so that the
+    // end is seen without growing); a file that grows meanwhile, or a pipe, grows it.
     std::string data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        data.reserve(static_cast<std::size_t>(st.st_size));
-    }
-    char buffer[65536];
+    data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1
+                                                      : 65536);
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (used == data.size()) {
+            data.resize(data.size() * 2);
+        }
+        const ssize_t n = ::read(fd.get(), data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -83,11 +95,9 @@ std::string readFileBytes(const std::filesystem::path& path) {
         if (n == 0) {
             break;
         }
-        data.append(buffer, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
-    if (const auto eofMark = data.find('\x1A'); eofMark != std::string::npos) {
-        data.resize(eofMark);
-    }
+    data.resize(used);
     return data;
 }
 
@@ -202,6 +212,11 @@ void renameOver(const std::filesystem::path& from, const std::filesystem::path& 
 }
 
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    renameFileUnflushed(from, to);
+    flushFolder(to.parent_path());
+}
+
+void renameFileUnflushed(const std::filesystem::path& from, const std::filesystem::path& to) {
     int err = injectedFault(IoStep::Rename);
     if (err == 0 && ::rename(from.c_str(), to.c_str()) != 0) {
         err = errno;
@@ -209,7 +224,6 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
     if (err != 0) {
         throw errors::fromErrno(err);
     }
-    flushFolder(to.parent_path());
 }
 
 void writeFileAtomic(const std::filesystem::path& target, std::string_view content) {

@@ -14,6 +14,9 @@ namespace kyotei {
 // The bytes of a file up to (not including) its first Ctrl+Z byte. A file that cannot be
 // opened or read is the file error of its errno ("ファイルが見つかりません" when missing).
 std::string readFileBytes(const std::filesystem::path& path);
+// Every byte of a file, a Ctrl+Z byte included (for binary files such as archives); the same
+// errors.
+std::string readRawFileBytes(const std::filesystem::path& path);
 
 // Walks the lines of a text held in memory. A line ends at LF; a CR right before the LF is
 // not part of it. The text ends at its first Ctrl+Z byte. A final line break makes no extra
@@ -49,6 +52,12 @@ void renameOver(const std::filesystem::path& from, const std::filesystem::path& 
 // Renames `from` to `to` (replacing `to` atomically) and flushes the folder. On failure both
 // files stay as they were.
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same without flushing the folder: for a series of renames in one folder followed by one
+// flushFolder.
+void renameFileUnflushed(const std::filesystem::path& from, const std::filesystem::path& to);
+// Makes the renames and removals in a folder durable (best effort: some file systems refuse to
+// flush a folder).
+void flushFolder(const std::filesystem::path& folder);
 // writeTemporaryBeside, then renameOver.
 void writeFileAtomic(const std::filesystem::path& target, std::string_view content);
 void writeLinesAtomic(const std::filesystem::path& target, const std::vector<std::string>& lines);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "common/byte_text.h"
 #include "common/cp932.h"
 #include "common/error.h"
+#include "common/lzh_archive.h"
 #include "common/text_file.h"
 #include "racers/racer_table.h"
 #include "stadiums/stadium_table.h"
@@ -23,7 +25,92 @@ bool matchesPattern(std::string_view name) {
     });
 }
 
+// The fields read as numbers, by their byte columns.
+struct NumberField {
+    std::size_t first;
+    std::size_t last;
+    std::string_view caption;
+};
+constexpr NumberField kNumberFields[] = {
+    {1, 4, "登録番号"},
+    {50, 51, "年齢"},
+    {55, 56, "体重"},
+    {59, 62, "勝率"},
+    {76, 77, "今期優出回数"},
+    {78, 79, "今期優勝回数"},
+    {80, 82, "平均スタートタイミング"},
+    {coursePlaceRateColumn(1), coursePlaceRateColumn(1) + 3, "1 コースの複勝率"},
+    {coursePlaceRateColumn(2), coursePlaceRateColumn(2) + 3, "2 コースの複勝率"},
+    {coursePlaceRateColumn(3), coursePlaceRateColumn(3) + 3, "3 コースの複勝率"},
+    {coursePlaceRateColumn(4), coursePlaceRateColumn(4) + 3, "4 コースの複勝率"},
+    {coursePlaceRateColumn(5), coursePlaceRateColumn(5) + 3, "5 コースの複勝率"},
+    {coursePlaceRateColumn(6), coursePlaceRateColumn(6) + 3, "6 コースの複勝率"},
+};
+
+bool allDigits(std::string_view text) noexcept {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Error notRacerLine(std::string_view source, std::size_t line, const std::string& why) {
+    return errors::other(std::string(source) + " の " + std::to_string(line) +
+                         " 行目は選手データの形ではありません: " + why);
+}
+
 }  // namespace
+
+void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName) {
+    LineReader reader(bytes);
+    if (reader.eof()) {
+        throw errors::other(std::string(sourceName) + " には選手データがありません");
+    }
+    while (!reader.eof()) {
+        const std::string_view line = reader.next();
+        const std::size_t number = reader.lineNumber();
+        if (line.size() < kRacerLineMinimum) {
+            throw notRacerLine(sourceName, number,
+                               std::to_string(line.size()) + " バイトしかありません (" +
+                                   std::to_string(kRacerLineMinimum) + " バイト以上が要ります)");
+        }
+        for (const NumberField& f : kNumberFields) {
+            const std::string_view text = cutBytes(line, f.first, f.last);
+            if (!allDigits(text)) {
+                throw notRacerLine(sourceName, number,
+                                   std::to_string(f.first) + "-" + std::to_string(f.last) +
+                                       " バイト目の" + std::string(f.caption) + " '" +
+                                       cp932ToUtf8(text) + "' が数字ではありません");
+            }
+        }
+    }
+}
+
+std::size_t installRacerFile(const std::filesystem::path& workspace,
+                             const std::filesystem::path& download) {
+    const std::string name = download.string();
+    std::string bytes = readRawFileBytes(download);
+    if (looksLikeLzhArchive(bytes)) {
+        std::vector<LzhMember> members =
+            readLzhArchive(bytes, name, [](std::string_view) { return true; });
+        if (members.size() != 1) {
+            throw errors::other("LZH 書庫 '" + name + "' には選手データのファイルが 1 つだけ" +
+                                "入っているはずですが、" + std::to_string(members.size()) +
+                                " 個あります");
+        }
+        bytes = std::move(members.front().bytes);
+    }
+    checkRacerFileLayout(bytes, name);
+    std::size_t lines = 0;
+    for (LineReader reader(bytes); !reader.eof(); reader.next()) {
+        ++lines;
+    }
+    const std::filesystem::path current = workspace / std::string(kRacerFileName);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(current, ec)) {
+        writeFileAtomic(workspace / std::string(kRacerBackupName), readRawFileBytes(current));
+    }
+    writeFileAtomic(current, bytes);
+    return lines;
+}
 
 std::vector<std::string> racerFileCandidates(const std::filesystem::path& workspace) {
     std::vector<std::string> names;

@@ -28,4 +28,25 @@ bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept;
 // tendency file, or does not name an existing regular file. Throws kyotei::Error.
 void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName);
 
+// Where the previous kdata.txt is kept by installRacerFile.
+inline constexpr std::string_view kRacerBackupName = "kdata.txt.bak";
+
+// The shortest racer line: every field read from it lies within its first 154 bytes.
+inline constexpr std::size_t kRacerLineMinimum = 154;
+
+// Checks that the text is a racer data file: at least one line, and every line (up to a Ctrl+Z
+// byte) at least 154 bytes long with decimal digits in every field read as a number (the
+// registration number, age, weight, win rate, finals, wins, average start and the six course
+// place rates; a new racer's figures are zeros, still digits). A line that is not is an Error
+// naming `sourceName` (UTF-8), the line and the field.
+void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName);
+
+// Makes a downloaded racer data file the new kdata.txt of the workspace: `download` is the text
+// itself or the official archive (fanYYMM.lzh) holding it as its one member, told by content.
+// The text is checked (checkRacerFileLayout) before anything changes; then the current
+// kdata.txt, if any, is copied to kdata.txt.bak and kdata.txt is replaced atomically by the
+// text, byte for byte. Returns the number of racer lines.
+std::size_t installRacerFile(const std::filesystem::path& workspace,
+                             const std::filesystem::path& download);
+
 }  // namespace kyotei

@@ -1,5 +1,7 @@
 #include "stadiums/results_import.h"
 
+#include "stadiums/batch_import.h"
+
 #include "common/byte_text.h"
 #include "common/cp932.h"
 #include "common/error.h"
@@ -37,6 +39,18 @@ class Walk {
         : reader_(bytes), handler_(handler), status_(status) {}
 
     ImportSummary run() {
+        try {
+            walk();
+        } catch (const ResultsLineError&) {
+            throw;
+        } catch (const Error& e) {
+            throw ResultsLineError(e, reader_.lineNumber());
+        }
+        return std::move(summary_);
+    }
+
+  private:
+    void walk() {
         while (findBlockStart()) {
             const std::string_view stadiumLine = reader_.next();
             if (reader_.eof()) {
@@ -56,10 +70,8 @@ class Walk {
                 break;
             }
         }
-        return std::move(summary_);
     }
 
-  private:
     void show(std::string_view text) const {
         if (status_) {
             status_(text);
@@ -126,31 +138,6 @@ class Walk {
     int blockRaces_ = 0;
 };
 
-// Loads each block's stadium file into the shared record and saves it back after the block.
-class SavingHandler final : public ResultsBlockHandler {
-  public:
-    SavingHandler(const std::filesystem::path& workspace, StadiumStats& stats,
-                  const ImportStatus& status)
-        : workspace_(workspace), stats_(stats), status_(status) {}
-
-    StadiumStats& beginBlock(const Stadium& stadium) override {
-        loadAll(stats_, stadiumFilePath(workspace_, stadium));
-        return stats_;
-    }
-
-    void endBlock(const Stadium& stadium, StadiumStats& stats) override {
-        if (status_) {
-            status_(kStatusSaving);
-        }
-        saveAll(stats, stadiumFilePath(workspace_, stadium));
-    }
-
-  private:
-    const std::filesystem::path& workspace_;
-    StadiumStats& stats_;
-    const ImportStatus& status_;
-};
-
 }  // namespace
 
 ImportSummary applyRaceResults(std::string_view resultsBytes, ResultsBlockHandler& handler,
@@ -161,13 +148,21 @@ ImportSummary applyRaceResults(std::string_view resultsBytes, ResultsBlockHandle
 ImportSummary importRaceResults(const std::filesystem::path& resultsFile,
                                 const std::filesystem::path& workspace, StadiumStats& stats,
                                 const ImportStatus& status) {
-    const std::string bytes = readFileBytes(resultsFile);
-    SavingHandler handler(workspace, stats, status);
-    ImportSummary summary = applyRaceResults(bytes, handler, status);
-    if (status) {
-        status(kStatusFinished);
+    BatchOptions options;
+    options.status = status;
+    try {
+        BatchSummary batch = importResultsBatch({resultsFile}, workspace, options, &stats);
+        ImportSummary summary;
+        for (DayImport& day : batch.days) {
+            summary.stadiums.insert(summary.stadiums.end(),
+                                    std::make_move_iterator(day.summary.stadiums.begin()),
+                                    std::make_move_iterator(day.summary.stadiums.end()));
+            summary.races += day.summary.races;
+        }
+        return summary;
+    } catch (const ImportError& e) {
+        throw e.cause();
     }
-    return summary;
 }
 
 }  // namespace kyotei

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 
@@ -51,18 +52,33 @@ class ResultsBlockHandler {
     virtual void endBlock(const Stadium& stadium, StadiumStats& stats) = 0;
 };
 
+// An error met while walking a results text: the same kind and message as the error that
+// caused it (a payout that is no integer, a sum that would overflow, an unknown stadium key,
+// the handler's own), with the number of the line being read (from 1).
+class ResultsLineError : public Error {
+  public:
+    ResultsLineError(const Error& cause, std::size_t line) : Error(cause), line_(line) {}
+    std::size_t line() const noexcept { return line_; }
+
+  private:
+    std::size_t line_;
+};
+
 // Walks the bytes of one results file and records every block through the handler. Reports
 // the stadium key of each block and the trifecta and exacta field of each payout line through
 // `status` (may be empty); the final "処理が終わりました。" is left to the caller. The summary
-// counts the blocks that reached endBlock.
+// counts the blocks that reached endBlock. Errors are thrown as ResultsLineError.
 ImportSummary applyRaceResults(std::string_view resultsBytes, ResultsBlockHandler& handler,
                                const ImportStatus& status);
 
-// Imports one results file into the stadium tendency files of the workspace: for each block
-// loads the stadium's file into `stats`, records the block's races, shows
-// "処理中です。しばらくお待ちください。" and saves the file (atomically). After the last block it
-// shows "処理が終わりました。". An error ends the import: files saved by earlier blocks keep
-// their new contents, the file of the failing block keeps its old contents.
+// Imports one results source (a results file, or an LZH archive of them, told by content) into
+// the stadium tendency files of the workspace: the batch import (batch_import.h) of that one
+// source. The status texts are those of a block-by-block import: for each block its key, the
+// trifecta and exacta field of each payout line and "処理中です。しばらくお待ちください。",
+// then "処理が終わりました。" once the stadium files are written. All or nothing: an error
+// changes no stadium file and is thrown with the message of its cause (the message of the
+// runtime, as the error report shows it). `stats` is left holding the record of the last
+// block's stadium.
 ImportSummary importRaceResults(const std::filesystem::path& resultsFile,
                                 const std::filesystem::path& workspace, StadiumStats& stats,
                                 const ImportStatus& status);

@@ -70,38 +70,59 @@ TEST(StadiumsCli, InitCreatesOnlyTheMissingFiles) {
     EXPECT_EQ(ws.read("戸田.txt"), toda);
 }
 
-TEST(StadiumsCli, ImportPrintsWhatEachFileRecorded) {
+// The summary without seconds: "2 days, ..., 3 files written, " (the time follows).
+std::string summaryHead(const std::string& out) {
+    const std::size_t cut = out.rfind(", ");
+    return cut == std::string::npos ? out : out.substr(0, cut + 2);
+}
+
+TEST(StadiumsCli, ImportPrintsASummaryAndRecordsEachFilesBlocks) {
     TempWorkspace ws;
     ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
+    const std::string zeros = ws.read("大村.txt");
     const std::string dir = std::string(KYOTEI_TEST_DATA_DIR) + "/results/";
     const auto r = runCli(ws.path(), {"import", dir + "stadium_without_data.TXT",
                                       dir + "dead_heat_first_and_cancelled.TXT"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, dir + "stadium_without_data.TXT: 2 stadiums, 24 races: 徳山 丸亀\n" + dir +
-                         "dead_heat_first_and_cancelled.TXT: 2 stadiums, 13 races: 蒲郡 江戸川\n");
-    EXPECT_NE(ws.read("丸亀.txt"), ws.read("大村.txt"));
+    // 徳山 and 丸亀, then 蒲郡 and 江戸川 (whose 12 races were cancelled: its file stays as it
+    // was); 宮島's block holds no data.
+    EXPECT_EQ(summaryHead(r.out), "2 days, 4 blocks, 4 stadiums, 37 races, 3 files written, ");
+    EXPECT_TRUE(r.out.ends_with(" s\n")) << r.out;
+    EXPECT_EQ(r.err, "");  // no terminal: no progress
+    for (const char* name : {"徳山", "丸亀", "蒲郡"}) {
+        EXPECT_NE(ws.read(std::string(name) + ".txt"), zeros) << name;
+    }
+    for (const char* name : {"宮島", "江戸川", "福岡"}) {
+        EXPECT_EQ(ws.read(std::string(name) + ".txt"), zeros) << name;
+    }
 }
 
-TEST(StadiumsCli, ImportStopsAtTheFirstError) {
+TEST(StadiumsCli, ImportIsAllOrNothing) {
     TempWorkspace ws;
     ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
     std::filesystem::remove(ws.file("びわこ.txt"));
-    const std::string before = ws.read("福岡.txt");
+    const auto before = ws.listing();
+    const std::string zeros = ws.read("大村.txt");
     const std::string dir = std::string(KYOTEI_TEST_DATA_DIR) + "/results/";
     const auto r = runCli(ws.path(), {"import", dir + "stadium_without_data.TXT",
                                       dir + "dead_heat_second_and_biwa_kanji.TXT",
                                       dir + "dead_heat_first_and_cancelled.TXT"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(outputLines(r.out).size(), 1u);  // the first file only
-    EXPECT_EQ(r.err, "ファイルが見つかりません\n");
-    EXPECT_NE(ws.read("丸亀.txt"), ws.read("大村.txt"));  // the first file's blocks
-    EXPECT_NE(ws.read("福岡.txt"), before);               // the block before the error
-    EXPECT_EQ(ws.read("蒲郡.txt"), ws.read("大村.txt"));  // the third file was not read
+    EXPECT_EQ(r.out, "");
+    // The file and the line of the block whose stadium file is missing.
+    EXPECT_EQ(r.err, dir +
+                         "dead_heat_second_and_biwa_kanji.TXT の 32 行目 (びわこ.txt): "
+                         "ファイルが見つかりません\n");
+    EXPECT_EQ(ws.listing(), before);
+    for (const char* name : {"丸亀", "福岡", "蒲郡"}) {  // of the first, second and third file
+        EXPECT_EQ(ws.read(std::string(name) + ".txt"), zeros) << name;
+    }
 
     EXPECT_EQ(runCli(ws.path(), {"import"}).status, 2);
+    EXPECT_EQ(runCli(ws.path(), {"import", dir, "--verbose"}).status, 2);
     const auto missing = runCli(ws.path(), {"import", dir + "no_such_file.TXT"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "ファイルが見つかりません\n");
+    EXPECT_EQ(missing.err, dir + "no_such_file.TXT: ファイルが見つかりません\n");
 }
 
 // The worked example: 1-2-3 in 52 of 400 races, paying 9,880 yen in all.

@@ -54,6 +54,20 @@ TEST(TextFile, ReadingPastTheEndYieldsEmptyLines) {
     EXPECT_EQ(r.next(), "");
 }
 
+TEST(TextFile, TextEndsAtCtrlZButRawBytesGoOn) {
+    TempWorkspace ws;
+    // Longer than the first read, so that the buffer grows, with a Ctrl+Z in the middle.
+    std::string bytes(200000, 'x');
+    bytes[70000] = '\x1A';
+    bytes.back() = '\0';
+    ws.write("a.bin", bytes);
+    EXPECT_EQ(readRawFileBytes(ws.file("a.bin")), bytes);
+    EXPECT_EQ(readFileBytes(ws.file("a.bin")), bytes.substr(0, 70000));
+    ws.write("empty", "");
+    EXPECT_EQ(readRawFileBytes(ws.file("empty")), "");
+    EXPECT_THROW(readRawFileBytes(ws.path()), Error);  // a folder
+}
+
 TEST(TextFile, MissingFileIsFileNotFound) {
     TempWorkspace ws;
     try {

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "common/error.h"
+#include "samples/lzh_writer.h"
+#include "samples/racer_lines.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -141,6 +143,139 @@ TEST(RacerUpdate, CandidatesArePlainVisibleTextFilesSortedByBytes) {
 TEST(RacerUpdate, CandidatesOfAMissingFolderAreAFileError) {
     TempWorkspace ws;
     EXPECT_THROW(racerFileCandidates(ws.file("nowhere")), Error);
+}
+
+// --- installing a download: checked first, the previous file kept --------------------------
+
+std::string racerLines(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        samples::RacerFields f;
+        f.number = std::to_string(4000 + i);
+        f.name = "選手" + std::to_string(i);
+        text += samples::racerLine(f) + "\r\n";
+    }
+    return text;
+}
+
+TEST(RacerUpdate, LayoutOfEveryLineIsChecked) {
+    const std::string good = samples::racerLine({});
+    auto with = [&](std::size_t column, std::string_view bytes) {
+        std::string line = good;
+        line.replace(column - 1, bytes.size(), bytes);
+        return line;
+    };
+    struct Case {
+        const char* what;
+        std::string line;     // the second line of the file
+        std::string message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"the official layout", good, ""},
+        {"exactly 154 bytes", good.substr(0, 154), ""},
+        {"a new racer: blank class, zero figures", with(40, "  "), ""},
+        {"153 bytes", good.substr(0, 153),
+         "f.txt の 2 行目は選手データの形ではありません: 153 バイトしかありません (154 "
+         "バイト以上が要ります)"},
+        {"an empty line", "",
+         "f.txt の 2 行目は選手データの形ではありません: 0 バイトしかありません (154 "
+         "バイト以上が要ります)"},
+        {"registration number", with(4, " "),
+         "f.txt の 2 行目は選手データの形ではありません: 1-4 バイト目の登録番号 '000 ' "
+         "が数字ではありません"},
+        {"age", with(50, "3x"),
+         "f.txt の 2 行目は選手データの形ではありません: 50-51 バイト目の年齢 '3x' "
+         "が数字ではありません"},
+        {"weight", with(55, " 5"),
+         "f.txt の 2 行目は選手データの形ではありません: 55-56 バイト目の体重 ' 5' "
+         "が数字ではありません"},
+        {"win rate", with(59, "6.52"),
+         "f.txt の 2 行目は選手データの形ではありません: 59-62 バイト目の勝率 '6.52' "
+         "が数字ではありません"},
+        {"finals", with(76, "-1"),
+         "f.txt の 2 行目は選手データの形ではありません: 76-77 バイト目の今期優出回数 '-1' "
+         "が数字ではありません"},
+        {"wins", with(79, "+"),
+         "f.txt の 2 行目は選手データの形ではありません: 78-79 バイト目の今期優勝回数 '0+' "
+         "が数字ではありません"},
+        {"average start", with(80, "0.1"),
+         "f.txt の 2 行目は選手データの形ではありません: 80-82 バイト目の平均スタートタイミング "
+         "'0.1' が数字ではありません"},
+        {"place rate 1", with(89, "A"),
+         "f.txt の 2 行目は選手データの形ではありません: 86-89 バイト目の1 コースの複勝率 '050A' "
+         "が数字ではありません"},
+        {"place rate 6", with(151, sj("０")),
+         "f.txt の 2 行目は選手データの形ではありません: 151-154 バイト目の6 コースの複勝率 '０00' "
+         "が数字ではありません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = good + "\r\n" + c.line + "\r\n" + good + "\r\n";
+        if (c.message.empty()) {
+            EXPECT_NO_THROW(checkRacerFileLayout(text, "f.txt"));
+            continue;
+        }
+        try {
+            checkRacerFileLayout(text, "f.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+    EXPECT_THROW(checkRacerFileLayout("", "f.txt"), Error);
+    EXPECT_NO_THROW(checkRacerFileLayout(good + "\r\n\x1A"
+                                                "junk",
+                                         "f.txt"));  // Ctrl+Z ends it
+}
+
+TEST(RacerUpdate, InstallsATextOrItsArchiveKeepingThePreviousFile) {
+    const std::string text = test::fixture("archives/fan2310.txt");
+    TempWorkspace downloads;
+    downloads.write("fan2310.txt", text);
+    downloads.write("fan2310.lzh", test::fixture("archives/fan2310.lzh"));
+    for (const char* download : {"fan2310.txt", "fan2310.lzh"}) {
+        SCOPED_TRACE(download);
+        Workspace ws;
+        ws.write("kdata.txt", racerLines(2) + "\x1A");
+        const std::string previous = ws.read("kdata.txt");
+        auto expected = ws.contents();
+        expected["kdata.txt"] = text;
+        expected["kdata.txt.bak"] = previous;  // byte for byte, Ctrl+Z included
+        EXPECT_EQ(installRacerFile(ws.path(), downloads.file(download)), 3u);
+        EXPECT_EQ(ws.contents(), expected);
+    }
+    TempWorkspace fresh;  // no kdata.txt yet: no backup
+    EXPECT_EQ(installRacerFile(fresh.path(), downloads.file("fan2310.lzh")), 3u);
+    EXPECT_EQ(fresh.listing(), std::vector<std::string>{"kdata.txt"});
+}
+
+TEST(RacerUpdate, ARefusedDownloadChangesNothing) {
+    TempWorkspace downloads;
+    downloads.write("short.txt", racerLines(3).substr(0, 500));
+    downloads.write("two.lzh", samples::storedLzhArchive({{"fan2310.txt", racerLines(1)},
+                                                          {"fan2311.txt", racerLines(1)}}));
+    downloads.write("damaged.lzh", test::fixture("archives/k200803_damaged.lzh"));
+    const struct {
+        const char* file;
+        std::string message;
+    } cases[] = {
+        {"short.txt", "の 2 行目は選手データの形ではありません: 82 バイトしかありません"},
+        {"two.lzh", "には選手データのファイルが 1 つだけ入っているはずですが、2 個あります"},
+        {"damaged.lzh", "が壊れています (CRC が合いません)"},
+        {"missing.txt", "ファイルが見つかりません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Workspace ws;
+        const auto before = ws.contents();
+        try {
+            installRacerFile(ws.path(), downloads.file(c.file));
+            ADD_FAILURE() << "installed";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ws.contents(), before);
+    }
 }
 
 }  // namespace

@@ -531,7 +531,7 @@ TEST(ResultsImport, LfLineEndsAndCtrlZ) {
 
 // --- errors ----------------------------------------------------------------------------------
 
-TEST(ResultsImport, AnUnknownStadiumKeyStopsWithAMessageNamingIt) {
+TEST(ResultsImport, AnUnknownStadiumKeyStopsWithAMessageNamingItAndChangesNothing) {
     TempWorkspace ws;
     createStadiumFiles(ws);
     ws.write("K000000.TXT", file({blockLines("01", kKiryu, twelveRaces()),
@@ -548,11 +548,13 @@ TEST(ResultsImport, AnUnknownStadiumKeyStopsWithAMessageNamingIt) {
         EXPECT_NE(std::string(e.what()).find("31 行目"), std::string::npos) << e.what();
     }
     EXPECT_EQ(status.back(), sj("東"));  // the key was shown; the import did not finish
-    EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), 12);
+    EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), 0);  // all or nothing
     EXPECT_EQ(total(loadStadium(ws, "戸田"), Section::TrifectaCount), 0);
 }
 
-TEST(ResultsImport, ErrorsKeepEarlierBlocksAndTheFailingBlocksOldFile) {
+// The messages are the runtime's, as the error report shows them; no stadium file changes,
+// not even the files of the blocks before the error.
+TEST(ResultsImport, AnErrorChangesNoStadiumFile) {
     struct Case {
         const char* what;
         std::vector<std::string> secondBlockRaces;
@@ -585,7 +587,7 @@ TEST(ResultsImport, ErrorsKeepEarlierBlocksAndTheFailingBlocksOldFile) {
         } catch (const Error& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
-        EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), 12);
+        EXPECT_EQ(loadStadium(ws, "桐生"), StadiumStats{});
         if (!c.removeTodaFile) {
             EXPECT_EQ(loadStadium(ws, "戸田"), StadiumStats{});
         }
@@ -604,8 +606,8 @@ TEST(ResultsImport, AMissingResultsFileChangesNothing) {
     EXPECT_TRUE(ws.listing().empty());
 }
 
-TEST(ResultsImport, ASaveThatFailsHalfwayLeavesTheStadiumFileAsItWas) {
-    for (const IoStep failing : {IoStep::Write, IoStep::Flush, IoStep::Rename}) {
+TEST(ResultsImport, ASaveThatFailsHalfwayLeavesEveryStadiumFileAsItWas) {
+    for (const IoStep failing : {IoStep::Create, IoStep::Write, IoStep::Flush}) {
         TempWorkspace ws;
         createStadiumFiles(ws);
         std::vector<std::string> toda = std::vector<std::string>(370, "0");
@@ -623,14 +625,51 @@ TEST(ResultsImport, ASaveThatFailsHalfwayLeavesTheStadiumFileAsItWas) {
             return saves == 2 && step == failing ? ENOSPC : 0;
         });
         StadiumStats stats;
-        EXPECT_THROW(importRaceResults(ws.file("K000000.TXT"), ws.path(), stats, {}), Error);
+        std::vector<std::string> status;
+        try {
+            importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
+                              [&](std::string_view s) { status.emplace_back(s); });
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "I/O エラー (28)");
+        }
         setIoFaultHook({});
-        EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), 12);
+        EXPECT_NE(status.back(), kStatusFinished);
+        EXPECT_EQ(loadStadium(ws, "桐生"), StadiumStats{});
         EXPECT_EQ(ws.read("戸田.txt"), before);
         for (const auto& name : ws.listing()) {
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;  // no temporary left
         }
     }
+}
+
+// An official archive is imported as the results files it holds, in name order, with the same
+// status texts.
+TEST(ResultsImport, AnArchiveIsImportedAsItsResultsFiles) {
+    TempWorkspace ws;
+    createStadiumFiles(ws);
+    ws.write("k.lzh", test::fixture("archives/two_days_and_note.lzh"));
+    std::vector<std::string> status;
+    StadiumStats stats;
+    const ImportSummary summary = importRaceResults(
+        ws.file("k.lzh"), ws.path(), stats, [&](std::string_view s) { status.emplace_back(s); });
+
+    TempWorkspace one;
+    createStadiumFiles(one);
+    const ImportRun first =
+        importBytes(one, test::fixture("results/dead_heat_second_and_biwa_kanji.TXT"));
+    const ImportRun second = importBytes(one, test::fixture("results/biwako_hiragana.TXT"));
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        const std::string name = cp932ToUtf8(stadiumFileName(s));
+        EXPECT_EQ(ws.read(name), one.read(name)) << name;
+    }
+    EXPECT_EQ(utf8(summary.stadiums), (std::vector<std::string>{"福岡", "びわこ", "びわこ"}));
+    EXPECT_EQ(summary.races, first.summary.races + second.summary.races);
+    std::vector<std::string> expected = first.status;
+    expected.pop_back();  // one "処理が終わりました。", at the end
+    expected.insert(expected.end(), second.status.begin(), second.status.end());
+    EXPECT_EQ(status, expected);
+    EXPECT_EQ(stats, loadStadium(ws, "びわこ"));  // the record of the last block's stadium
 }
 
 // --- generated files -----------------------------------------------------------------------

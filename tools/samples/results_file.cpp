@@ -383,6 +383,16 @@ GeneratedResults generateResultsDay(const ResultsDayOptions& o) {
     return result;
 }
 
+void advanceDay(ResultsDayOptions& o) {
+    if (++o.day > daysInMonth(o.year, o.month)) {
+        o.day = 1;
+        if (++o.month > 12) {
+            o.month = 1;
+            ++o.year;
+        }
+    }
+}
+
 std::vector<GeneratedResults> generateSeason(std::uint32_t seed, int year, int month, int day,
                                              int days) {
     Rng seeds(seed);

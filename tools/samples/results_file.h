@@ -58,6 +58,9 @@ struct ResultsDayOptions {
 // One day's file.
 GeneratedResults generateResultsDay(const ResultsDayOptions& options);
 
+// Moves the options' date to the next calendar day.
+void advanceDay(ResultsDayOptions& options);
+
 // Consecutive days from the given first day, each with its own seed drawn from `seed`.
 std::vector<GeneratedResults> generateSeason(std::uint32_t seed, int year, int month, int day,
                                              int days);

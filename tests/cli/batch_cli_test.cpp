@@ -1,0 +1,258 @@
+// End-to-end tests of kyotei-cli import as the batch import (folders, archives, progress on a
+// terminal, a kill at any moment) and of kyotei-cli update-racers.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "common/text_file.h"
+#include "samples/results_file.h"
+#include "stadiums/batch_import.h"
+#include "support/cli_runner.h"
+#include "support/workspace.h"
+
+extern char** environ;
+
+namespace kyotei {
+namespace {
+
+using test::runCli;
+using test::TempWorkspace;
+namespace fs = std::filesystem;
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot snapshot(const fs::path& folder) {
+    Snapshot all;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        all[entry.path().filename().string()] = readRawFileBytes(entry.path());
+    }
+    return all;
+}
+
+std::string summaryHead(const std::string& out) {
+    const std::size_t cut = out.rfind(", ");
+    return cut == std::string::npos ? out : out.substr(0, cut + 2);
+}
+
+const char* const kOfficialDays[] = {"191031", "200803", "201121", "231118"};
+
+fs::path archiveFixture(const char* day) {
+    return fs::path(KYOTEI_TEST_DATA_DIR) / "archives" / ("k" + std::string(day) + ".lzh");
+}
+
+TEST(BatchCli, AFolderOfOfficialArchivesAsOneBatch) {
+    TempWorkspace downloads;
+    for (const char* day : kOfficialDays) {
+        fs::copy_file(archiveFixture(day), downloads.file("k" + std::string(day) + ".lzh"));
+    }
+    downloads.write("kdata.txt", "not a results file\r\n");  // never taken from a folder
+
+    TempWorkspace batch;
+    ASSERT_EQ(runCli(batch.path(), {"init"}).status, 0);
+    const auto r = runCli(batch.path(), {"import", downloads.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // 50 blocks, one of them (宮島 on 2020-08-03) without data.
+    EXPECT_EQ(summaryHead(r.out), "4 days, 49 blocks, 22 stadiums, 555 races, 22 files written, ");
+
+    TempWorkspace oneByOne;
+    ASSERT_EQ(runCli(oneByOne.path(), {"init"}).status, 0);
+    for (const char* day : kOfficialDays) {
+        ASSERT_EQ(runCli(oneByOne.path(), {"import", archiveFixture(day).string()}).status, 0);
+    }
+    EXPECT_EQ(snapshot(batch.path()), snapshot(oneByOne.path()));
+}
+
+TEST(BatchCli, QuietPrintsNothing) {
+    TempWorkspace ws;
+    ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
+    const auto r = runCli(ws.path(), {"import", "--quiet", archiveFixture("231118").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+// Runs kyotei-cli with its standard error on a terminal (a pseudo-terminal) and its standard
+// output on a pipe; returns what each received.
+std::pair<std::string, std::string> runOnTerminal(const std::vector<std::string>& args) {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("no pseudo-terminal");
+    }
+    int out[2];
+    if (::pipe(out) != 0) {
+        throw std::runtime_error("no pipe");
+    }
+    std::vector<std::string> all = {KYOTEI_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(slave);
+    ::close(out[1]);
+    if (rc != 0) {
+        throw std::runtime_error("cannot start kyotei-cli");
+    }
+    auto drain = [](int fd) {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    };
+    std::string stdoutText = drain(out[0]);    // ends when the program exits
+    std::string terminalText = drain(master);  // what is left in the terminal, then EIO
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+    ::close(master);
+    return {stdoutText, terminalText};
+}
+
+TEST(BatchCli, OnATerminalProgressGoesToStandardError) {
+    TempWorkspace ws;
+    ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
+    TempWorkspace downloads;
+    for (const auto& day : samples::generateSeason(3, 2024, 4, 1, 5)) {
+        downloads.write(day.fileName, day.bytes);
+    }
+    const auto [out, terminal] =
+        runOnTerminal({"-C", ws.path().string(), "import", downloads.path().string()});
+    EXPECT_EQ(summaryHead(out).substr(0, 8), "5 days, ") << out;
+    // The line is redrawn in place ("\r") and ends with the last day and a line break.
+    EXPECT_EQ(terminal.front(), '\r') << terminal;
+    EXPECT_NE(terminal.find("     5/5 days"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" MB"), std::string::npos) << terminal;
+    EXPECT_TRUE(terminal.ends_with("\r\n")) << terminal;  // the terminal turns "\n" into CR LF
+
+    const auto [quietOut, quietTerminal] =
+        runOnTerminal({"-C", ws.path().string(), "import", "--quiet", downloads.path().string()});
+    EXPECT_EQ(quietOut, "");
+    EXPECT_EQ(quietTerminal, "");
+}
+
+// --- a kill at any moment ------------------------------------------------------------------
+
+pid_t spawnCli(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {KYOTEI_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd) {
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
+    }
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        throw std::runtime_error("cannot start kyotei-cli");
+    }
+    return pid;
+}
+
+TEST(BatchCli, AKillAtAnyMomentLeavesNoneOrAllOnceTheNextImportStarts) {
+    TempWorkspace downloads;
+    for (const auto& day : samples::generateSeason(11, 2023, 1, 1, 40)) {
+        downloads.write(day.fileName, day.bytes);
+    }
+    const std::vector<std::string> import = {"import", downloads.path().string()};
+    TempWorkspace ws;
+    ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
+    const Snapshot none = snapshot(ws.path());
+
+    // One whole run tells how long the import takes here; the kills are spread over it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runCli(ws.path(), import).status, 0);
+    const auto whole = std::chrono::steady_clock::now() - start;
+    const Snapshot all = snapshot(ws.path());
+
+    constexpr int kKills = 24;
+    int killedMidway = 0;
+    for (int i = 0; i < kKills; ++i) {
+        SCOPED_TRACE("kill " + std::to_string(i));
+        for (const auto& [name, bytes] : none) {
+            ws.write(name, bytes);
+        }
+        std::vector<std::string> args = {"-C", ws.path().string()};
+        args.insert(args.end(), import.begin(), import.end());
+        const pid_t pid = spawnCli(args);
+        std::this_thread::sleep_for(whole * i / (kKills - 4));  // the last ones come too late
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        killedMidway += WIFSIGNALED(status) ? 1 : 0;
+
+        for (const Stadium& s : stadiumsInDisplayOrder()) {
+            StadiumStats stats;
+            EXPECT_NO_THROW(loadAll(stats, stadiumFilePath(ws.path(), s)));
+        }
+        // The next import: its recovery comes first, then its own days.
+        recoverPendingImport(ws.path());
+        const Snapshot after = snapshot(ws.path());
+        EXPECT_TRUE(after == none || after == all);
+        if (after == none) {
+            ASSERT_EQ(runCli(ws.path(), import).status, 0);
+        }
+        EXPECT_EQ(snapshot(ws.path()), all);
+    }
+    EXPECT_GT(killedMidway, 0);
+}
+
+// --- update-racers --------------------------------------------------------------------------
+
+TEST(BatchCli, UpdateRacersFromTheTextOrTheArchive) {
+    const fs::path data = fs::path(KYOTEI_TEST_DATA_DIR) / "archives";
+    const std::string text = test::fixture("archives/fan2310.txt");
+    for (const char* download : {"fan2310.txt", "fan2310.lzh"}) {
+        SCOPED_TRACE(download);
+        TempWorkspace ws;
+        ws.write("kdata.txt", "old\r\n");
+        const auto r = runCli(ws.path(), {"update-racers", (data / download).string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "kdata.txt: 3 racers (the previous file is kdata.txt.bak)\n");
+        EXPECT_EQ(ws.read("kdata.txt"), text);
+        EXPECT_EQ(ws.read("kdata.txt.bak"), "old\r\n");
+        const auto racer = runCli(ws.path(), {"racer", "5100"});
+        EXPECT_NE(racer.out.find("新人花子"), std::string::npos) << racer.out;
+    }
+
+    TempWorkspace ws;
+    ws.write("kdata.txt", "old\r\n");
+    ws.write("bad.txt", text.substr(0, 418 + 100));  // the second line cut short
+    const auto bad = runCli(ws.path(), {"update-racers", ws.file("bad.txt").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, ws.file("bad.txt").string() +
+                           " の 2 行目は選手データの形ではありません: 100 バイトしかありません "
+                           "(154 バイト以上が要ります)\n");
+    EXPECT_EQ(ws.listing(), (std::vector<std::string>{"bad.txt", "kdata.txt"}));
+    EXPECT_EQ(runCli(ws.path(), {"update-racers"}).status, 2);
+    EXPECT_EQ(runCli(ws.path(), {"update-racers", "a.txt", "b.txt"}).status, 2);
+}
+
+}  // namespace
+}  // namespace kyotei

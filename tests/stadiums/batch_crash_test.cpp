@@ -1,0 +1,146 @@
+// A batch import killed (SIGKILL) at every step of its commit, in a child process: every stadium
+// file always loads, and once the next import has started (its recovery) the workspace holds
+// either none or all of the batch.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/text_file.h"
+#include "samples/lzh_writer.h"
+#include "samples/results_file.h"
+#include "stadiums/batch_import.h"
+#include "support/workspace.h"
+
+namespace kyotei {
+namespace {
+
+using test::TempWorkspace;
+namespace fs = std::filesystem;
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot snapshot(const fs::path& folder) {
+    Snapshot all;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        all[entry.path().filename().string()] = readRawFileBytes(entry.path());
+    }
+    return all;
+}
+
+void restore(const TempWorkspace& ws, const Snapshot& files) {
+    for (const auto& entry : fs::directory_iterator(ws.path())) {
+        fs::remove(entry.path());
+    }
+    for (const auto& [name, bytes] : files) {
+        ws.write(name, bytes);
+    }
+}
+
+void expectEveryStadiumFileLoads(const fs::path& workspace) {
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        StadiumStats stats;
+        EXPECT_NO_THROW(loadAll(stats, stadiumFilePath(workspace, s)));
+    }
+}
+
+// How the child ended: killed at the step, or the import ran to its end first.
+enum class Ending { Killed, Finished, Failed };
+
+// Imports in a child process that kills itself with SIGKILL at the n-th step (1-based), counting
+// the writing steps of every file (create, write, flush, rename) and the steps of the commit.
+Ending importKilledAtStep(const std::vector<fs::path>& inputs, const fs::path& workspace, int n) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int steps = 0;
+        auto step = [&] {
+            if (++steps == n) {
+                ::raise(SIGKILL);
+            }
+        };
+        setIoFaultHook([&](IoStep) {
+            step();
+            return 0;
+        });
+        setCommitStepHook([&](CommitStep) { step(); });
+        try {
+            importResultsBatch(inputs, workspace);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        return Ending::Killed;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ending::Finished : Ending::Failed;
+}
+
+TEST(BatchCrash, AKillAtAnyStepOfTheCommitLeavesNoneOrAllAfterTheNextImportStarts) {
+    TempWorkspace downloads;
+    std::vector<fs::path> inputs;
+    for (int d = 1; d <= 4; ++d) {
+        samples::ResultsDayOptions o;
+        o.seed = static_cast<std::uint32_t>(d);
+        o.day = d;
+        o.stadiums = 7;
+        const auto day = samples::generateResultsDay(o);
+        downloads.write(day.fileName, day.bytes);
+        inputs.push_back(downloads.file(day.fileName));
+    }
+    // One day as an archive, as downloaded.
+    const auto last = samples::generateResultsDay({.seed = 9, .day = 9, .stadiums = 9});
+    downloads.write("k241009.lzh", samples::storedLzhArchive({{last.fileName, last.bytes}}));
+    inputs.push_back(downloads.file("k241009.lzh"));
+
+    TempWorkspace ws;
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        StadiumStats stats;
+        stats.values[0] = s.displayPosition;
+        saveAll(stats, stadiumFilePath(ws.path(), s));
+    }
+    const Snapshot none = snapshot(ws.path());
+    importResultsBatch(inputs, ws.path());
+    const Snapshot all = snapshot(ws.path());
+    ASSERT_NE(all, none);
+
+    int killed = 0, completedByRecovery = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        restore(ws, none);
+        const Ending ending = importKilledAtStep(inputs, ws.path(), n);
+        ASSERT_NE(ending, Ending::Failed);
+        if (ending == Ending::Finished) {
+            EXPECT_EQ(snapshot(ws.path()), all);
+            break;
+        }
+        ++killed;
+        expectEveryStadiumFileLoads(ws.path());
+        // The next import starts with the recovery.
+        completedByRecovery += recoverPendingImport(ws.path()) ? 1 : 0;
+        const Snapshot after = snapshot(ws.path());
+        EXPECT_TRUE(after == none || after == all);
+        // And then does its own work: the batch again, if it was not there yet.
+        if (after == none) {
+            importResultsBatch(inputs, ws.path());
+        }
+        EXPECT_EQ(snapshot(ws.path()), all);
+    }
+    // Each stadium file: create, write, flush; the journal: create, write, flush, rename; a rename
+    // per stadium file; four commit steps at least.
+    int files = 0;
+    for (const auto& [name, bytes] : all) {
+        files += none.at(name) != bytes ? 1 : 0;
+    }
+    EXPECT_GE(killed, 3 * files + 4 + files + 4);
+    // Killed after the journal was written and before it was removed: completed by recovery.
+    EXPECT_GE(completedByRecovery, files + 1);
+}
+
+}  // namespace
+}  // namespace kyotei

@@ -1,0 +1,480 @@
+#include "stadiums/batch_import.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "common/cp932.h"
+#include "common/error.h"
+#include "common/numbers.h"
+#include "common/text_file.h"
+#include "samples/lzh_writer.h"
+#include "samples/results_file.h"
+#include "support/workspace.h"
+
+namespace kyotei {
+namespace {
+
+using test::fixture;
+using test::sj;
+using test::TempWorkspace;
+namespace fs = std::filesystem;
+
+using Snapshot = std::map<std::string, std::string>;
+
+// Every entry of a folder, hidden ones included, with its bytes.
+Snapshot snapshot(const fs::path& folder) {
+    Snapshot all;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        all[entry.path().filename().string()] =
+            entry.is_directory() ? "<folder>" : readRawFileBytes(entry.path());
+    }
+    return all;
+}
+
+// The 24 stadium files, some holding counts already (so that the import adds to them).
+void createStadiumFiles(const fs::path& workspace) {
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        StadiumStats stats;
+        stats.values[0] = s.displayPosition;  // 1-2-3
+        stats.values[150] = 1000 * s.displayPosition;
+        stats.values[300] = s.displayPosition;  // box {1,2,3}
+        stats.values[335] = 1000 * s.displayPosition;
+        saveAll(stats, stadiumFilePath(workspace, s));
+    }
+}
+
+// A workspace with its stadium files and, apart from it, a folder for the downloads.
+struct Desk {
+    TempWorkspace workspace;
+    TempWorkspace downloads;
+    Desk() { createStadiumFiles(workspace.path()); }
+    fs::path put(const std::string& name, std::string_view bytes) const {
+        downloads.write(name, bytes);
+        return downloads.file(name);
+    }
+};
+
+// The same days imported one file at a time, into a fresh workspace: what a batch must give.
+Snapshot importedOneByOne(const std::vector<fs::path>& files) {
+    TempWorkspace ws;
+    createStadiumFiles(ws.path());
+    StadiumStats shared;
+    for (const auto& f : files) {
+        importRaceResults(f, ws.path(), shared, {});
+    }
+    return snapshot(ws.path());
+}
+
+// --- small hand-made days -----------------------------------------------------------------
+
+std::string raceLine(int race, std::string_view trifecta, std::string_view payout) {
+    std::string line(75, ' ');
+    line.replace(10, 3, rightAlign(std::to_string(race) + "R", 3));
+    line.replace(15, trifecta.size(), trifecta);
+    line.replace(20, 8, rightAlign(payout, 8));
+    line.replace(49, 3, trifecta.substr(0, 3));
+    line.replace(52, 8, rightAlign("100", 8));
+    return line;
+}
+
+// A day with one block: "STARTK" (line 1), "nnKBGN" (2), the stadium line (3), 10 heading lines
+// (4-13), the 12 races (14-25), "nnKEND", "FINALK". Race r pays 1000 + r under 1-2-3, except
+// that `payout5` stands for race 5 (line 18).
+std::string oneBlockDay(std::string_view code, std::string_view stadiumLine,
+                        std::string_view payout5 = "1005") {
+    std::vector<std::string> lines = {"STARTK", std::string(code) + "KBGN",
+                                      std::string(stadiumLine)};
+    for (int i = 0; i < 10; ++i) {
+        lines.emplace_back(i == 9 ? sj("   [払戻金]       ３連単") : "");
+    }
+    for (int r = 1; r <= 12; ++r) {
+        lines.push_back(raceLine(r, "1-2-3", r == 5 ? payout5 : std::to_string(1000 + r)));
+    }
+    lines.push_back(std::string(code) + "KEND");
+    lines.emplace_back("FINALK");
+    return joinLinesCrLf(lines);
+}
+
+const std::string kKiryu = sj("桐　生［成績］");
+const std::string kToda = sj("戸　田［成績］");
+
+// Five days at 桐生 but the third at 戸田, written to the downloads folder.
+std::vector<fs::path> fiveDays(const Desk& s, const std::string& third) {
+    std::vector<fs::path> files;
+    for (int d = 1; d <= 5; ++d) {
+        const std::string name = "K00000" + std::to_string(d) + ".TXT";
+        files.push_back(s.put(name, d == 3 ? third : oneBlockDay("01", kKiryu)));
+    }
+    return files;
+}
+
+std::vector<samples::GeneratedResults> eventfulDays(int count) {
+    std::vector<samples::GeneratedResults> days;
+    for (int d = 1; d <= count; ++d) {
+        samples::ResultsDayOptions o;
+        o.seed = static_cast<std::uint32_t>(100 + d);
+        o.day = d;
+        o.stadiums = 6 + d % 19;
+        o.cancelledRace = 0.05;
+        o.cancelledDay = 0.05;
+        o.deadHeat = 0.1;
+        o.noData = 0.1;
+        days.push_back(samples::generateResultsDay(o));
+    }
+    return days;
+}
+
+// --- equal to one by one ----------------------------------------------------------------------
+
+TEST(BatchImport, GivesTheFilesOfImportingTheDaysOneByOne) {
+    Desk s;
+    const auto days = eventfulDays(9);
+    std::vector<fs::path> texts;
+    for (const auto& d : days) {
+        texts.push_back(s.put(d.fileName, d.bytes));
+    }
+    // The same days as the batch takes them: plain files, archives of one day, and an archive
+    // of two days stored out of name order.
+    std::vector<fs::path> batch = {texts[0], texts[1]};
+    for (std::size_t i = 2; i < 6; ++i) {
+        std::string name = days[i].fileName;
+        name[0] = 'k';
+        batch.push_back(s.put(name.substr(0, 7) + ".lzh",
+                              samples::storedLzhArchive({{days[i].fileName, days[i].bytes}})));
+    }
+    batch.push_back(
+        s.put("two.lzh", samples::storedLzhArchive({{days[7].fileName, days[7].bytes},
+                                                    {days[6].fileName, days[6].bytes}})));
+    batch.push_back(texts[8]);
+
+    const BatchSummary summary = importResultsBatch(batch, s.workspace.path());
+    EXPECT_EQ(snapshot(s.workspace.path()), importedOneByOne(texts));
+
+    ASSERT_EQ(summary.days.size(), days.size());
+    int blocks = 0;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        for (const auto& b : days[i].blocks) {
+            blocks += b.hasData ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(summary.blocks, blocks);
+    EXPECT_EQ(summary.days[6].source, s.downloads.file("two.lzh"));
+    EXPECT_EQ(summary.days[6].member, "k241007.txt");  // name order inside the archive
+    EXPECT_EQ(summary.days[7].member, "k241008.txt");
+    EXPECT_EQ(summary.stadiums.size(), static_cast<std::size_t>(summary.filesWritten));
+}
+
+TEST(BatchImport, TheOfficialDaysAsFilesAsArchivesAndAsAFolder) {
+    const char* days[] = {"191031", "200803", "201121", "231118"};
+    std::vector<fs::path> archives;
+    for (const char* d : days) {
+        archives.push_back(fs::path(KYOTEI_TEST_DATA_DIR) / "archives" /
+                           ("k" + std::string(d) + ".lzh"));
+    }
+    const Snapshot expected = importedOneByOne(archives);
+
+    Desk s;
+    for (const auto& a : archives) {
+        s.put(a.filename().string(), readRawFileBytes(a));
+    }
+    const BatchSummary summary = importResultsBatch({s.downloads.path()}, s.workspace.path());
+    EXPECT_EQ(summary.days.size(), 4u);
+    EXPECT_EQ(snapshot(s.workspace.path()), expected);
+
+    const fs::path dir = fs::path(KYOTEI_REALDATA_DIR) / "results";
+    if (!fs::is_directory(dir)) {
+        GTEST_SKIP() << "no official files at " << dir;
+    }
+    std::vector<fs::path> texts;
+    for (const char* d : days) {
+        texts.push_back(dir / ("K" + std::string(d) + ".TXT"));
+    }
+    EXPECT_EQ(importedOneByOne(texts), expected);
+    Desk t;
+    importResultsBatch(texts, t.workspace.path());
+    EXPECT_EQ(snapshot(t.workspace.path()), expected);
+}
+
+// --- which files a folder stands for ----------------------------------------------------------
+
+TEST(BatchImport, AFolderStandsForItsOfficialNamesInDateOrder) {
+    TempWorkspace folder;
+    for (const char* name :
+         {"k191101.lzh", "K191102.TXT", "K191031.TXT", "kdata.txt", "fan2310.lzh", "K191103.txt",
+          "k191104.LZH", "b191105.lzh", "K.TXT", ".K191106.TXT", "桐生.txt"}) {
+        folder.write(name, "x");
+    }
+    fs::create_directory(folder.file("K191107.TXT"));
+    TempWorkspace other;
+    other.write("my results.dat", "x");
+    const auto sources = listResultsSources({folder.path(), other.file("my results.dat")});
+    const std::vector<fs::path> expected = {folder.file("K191031.TXT"), folder.file("k191101.lzh"),
+                                            folder.file("K191102.TXT"),
+                                            other.file("my results.dat")};
+    EXPECT_EQ(sources, expected);
+}
+
+// --- all or nothing ---------------------------------------------------------------------------
+
+std::string errorText(const std::vector<fs::path>& inputs, const fs::path& workspace,
+                      std::string* cause = nullptr) {
+    try {
+        importResultsBatch(inputs, workspace);
+    } catch (const ImportError& e) {
+        if (cause != nullptr) {
+            *cause = e.cause().what();
+        }
+        return e.what();
+    }
+    return "";
+}
+
+TEST(BatchImport, AFailingThirdDayChangesNoFileAndNamesTheDay) {
+    struct Case {
+        const char* what;
+        std::string third;                             // the third day's bytes
+        std::function<void(const fs::path&)> prepare;  // of the workspace
+        std::string where;                             // what follows the third day's path
+        std::string cause;
+    };
+    auto setLine = [](const fs::path& ws, const char* file, int line, const std::string& value) {
+        std::vector<std::string> lines = readLines(ws / file);
+        lines.at(static_cast<std::size_t>(line - 1)) = value;
+        writeLinesAtomic(ws / file, lines);
+    };
+    const Case cases[] = {
+        {"a payout that is no integer", oneBlockDay("02", kToda, "12x"), nullptr,
+         " の 18 行目: ", "'     12x' は整数ではありません"},
+        {"an unknown stadium key", oneBlockDay("25", sj("東　京［成績］")), nullptr,
+         " の 3 行目: ", "競走成績ファイルの 3 行目の競艇場 '東' は 24 場のどれにも当たりません"},
+        {"a counter that would overflow", oneBlockDay("02", kToda),
+         [&](const fs::path& ws) { setLine(ws, "戸田.txt", 301, "2147483640"); },
+         " の 21 行目: ", "'1-2-3' の集計値が整数の上限 (2147483647) を超えるため記録できません"},
+        {"the stadium file missing", oneBlockDay("02", kToda),
+         [](const fs::path& ws) { fs::remove(ws / "戸田.txt"); },
+         " の 3 行目 (戸田.txt): ", "ファイルが見つかりません"},
+        {"the stadium file holding no number", oneBlockDay("02", kToda),
+         [&](const fs::path& ws) { setLine(ws, "戸田.txt", 200, "x"); },
+         " の 3 行目 (戸田.txt): ", "'x' は整数ではありません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desk s;
+        if (c.prepare) {
+            c.prepare(s.workspace.path());
+        }
+        const Snapshot before = snapshot(s.workspace.path());
+        const auto files = fiveDays(s, c.third);
+        std::string cause;
+        EXPECT_EQ(errorText(files, s.workspace.path(), &cause),
+                  files[2].string() + c.where + c.cause);
+        EXPECT_EQ(cause, c.cause);
+        EXPECT_EQ(snapshot(s.workspace.path()), before);
+    }
+}
+
+TEST(BatchImport, ADamagedArchiveChangesNoFileAndIsNamed) {
+    Desk s;
+    const Snapshot before = snapshot(s.workspace.path());
+    auto files = fiveDays(s, "");
+    files[2] = s.put("k000003.lzh", fixture("archives/k200803_damaged.lzh"));
+    EXPECT_EQ(
+        errorText(files, s.workspace.path()),
+        "LZH 書庫 '" + files[2].string() + "' の 'k200803.txt' が壊れています (CRC が合いません)");
+    files[2] = s.put("k000003.lzh", samples::storedLzhArchive({{"INFO.TXT", "no day"}}));
+    EXPECT_EQ(errorText(files, s.workspace.path()),
+              "LZH 書庫 '" + files[2].string() + "' に競走成績ファイル (K*.TXT) がありません");
+    files[2] = s.downloads.file("K000009.TXT");  // no such file
+    EXPECT_EQ(errorText(files, s.workspace.path()),
+              files[2].string() + ": ファイルが見つかりません");
+    EXPECT_EQ(snapshot(s.workspace.path()), before);
+}
+
+TEST(BatchImport, TheSameDayTwiceIsRefused) {
+    Desk s;
+    const Snapshot before = snapshot(s.workspace.path());
+    const std::string day = oneBlockDay("01", kKiryu);
+    const fs::path text = s.put("K191031.TXT", day);
+    const fs::path archive =
+        s.put("k191031.lzh", samples::storedLzhArchive({{"K191031.TXT", day}}));
+    EXPECT_EQ(errorText({s.downloads.path()}, s.workspace.path()),
+              "同じ日の競走成績が 2 度あります: '" + archive.string() + " (k191031.txt)' と '" +
+                  text.string() + "'");
+    EXPECT_EQ(snapshot(s.workspace.path()), before);
+}
+
+// --- the commit --------------------------------------------------------------------------------
+
+TEST(BatchImport, ACommitThatFailsBeforeItsJournalChangesNothing) {
+    // Days at 桐生, 戸田 and 江戸川: three stadium files to write, then the journal.
+    const std::string edogawa = oneBlockDay("03", sj("江戸川［成績］"));
+    for (const IoStep failing : {IoStep::Create, IoStep::Write, IoStep::Flush, IoStep::Rename}) {
+        for (int nth = 1; nth <= 4; ++nth) {
+            if (failing == IoStep::Rename && nth > 1) {
+                break;  // the journal's rename: the only rename before the journal exists
+            }
+            SCOPED_TRACE(std::to_string(static_cast<int>(failing)) + " #" + std::to_string(nth));
+            Desk s;
+            const Snapshot before = snapshot(s.workspace.path());
+            const std::vector<fs::path> files = {s.put("K1.TXT", oneBlockDay("01", kKiryu)),
+                                                 s.put("K2.TXT", oneBlockDay("02", kToda)),
+                                                 s.put("K3.TXT", edogawa)};
+            int seen = 0;
+            setIoFaultHook(
+                [&](IoStep step) { return step == failing && ++seen == nth ? ENOSPC : 0; });
+            const std::string message = errorText(files, s.workspace.path());
+            setIoFaultHook({});
+            const char* names[] = {"桐生.txt", "戸田.txt", "江戸川.txt", ".kyotei-import-journal"};
+            EXPECT_EQ(message, std::string(failing == IoStep::Rename ? names[3] : names[nth - 1]) +
+                                   ": I/O エラー (28)");
+            EXPECT_EQ(snapshot(s.workspace.path()), before);
+        }
+    }
+}
+
+TEST(BatchImport, ACommitCutShortIsCompletedByTheNextImport) {
+    Desk reference;
+    const std::vector<std::string> days = {oneBlockDay("01", kKiryu), oneBlockDay("02", kToda),
+                                           oneBlockDay("03", sj("江戸川［成績］"))};
+    std::vector<fs::path> files;
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        files.push_back(reference.put("K" + std::to_string(d) + ".TXT", days[d]));
+    }
+    importResultsBatch(files, reference.workspace.path());
+    const Snapshot after = snapshot(reference.workspace.path());
+
+    // A rename that fails once the journal is written: the journal stays and the next import
+    // (here: one of nothing) completes the commit.
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE(nth);
+        Desk s;
+        int renames = 0;
+        setIoFaultHook([&](IoStep step) {
+            return step == IoStep::Rename && ++renames == nth + 1 ? EIO : 0;  // +1: the journal's
+        });
+        const std::string message = errorText(files, s.workspace.path());
+        setIoFaultHook({});
+        EXPECT_NE(message.find("I/O エラー (5) (取り込みは次の取り込みの始めに完了します)"),
+                  std::string::npos)
+            << message;
+        EXPECT_TRUE(s.workspace.exists(".kyotei-import-journal"));
+        importResultsBatch({}, s.workspace.path());
+        EXPECT_EQ(snapshot(s.workspace.path()), after);
+    }
+
+    // Stopped after each step of the commit (an exception from the seam stands for the crash).
+    for (const CommitStep stop : {CommitStep::TemporariesWritten, CommitStep::JournalWritten,
+                                  CommitStep::FileRenamed, CommitStep::JournalRemoved}) {
+        SCOPED_TRACE(static_cast<int>(stop));
+        Desk s;
+        const Snapshot before = snapshot(s.workspace.path());
+        setCommitStepHook([&](CommitStep step) {
+            if (step == stop) {
+                throw std::runtime_error("stop");
+            }
+        });
+        EXPECT_THROW(importResultsBatch(files, s.workspace.path()), std::runtime_error);
+        setCommitStepHook({});
+        EXPECT_EQ(recoverPendingImport(s.workspace.path()),
+                  stop == CommitStep::JournalWritten || stop == CommitStep::FileRenamed);
+        EXPECT_EQ(snapshot(s.workspace.path()),
+                  stop == CommitStep::TemporariesWritten ? before : after);
+    }
+}
+
+TEST(BatchImport, RecoveryRenamesOnlyWhatAJournalOfItsOwnMayName) {
+    const std::string heading = "kyotei import journal 1\n";
+    struct Case {
+        const char* what;
+        std::string journal;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"two renames, one done already",
+         heading + ".桐生.txt.tmp-aaaaaa\t桐生.txt\n.戸田.txt.tmp-bbbbbb\t戸田.txt\nend 2\n", true},
+        {"nothing to rename", heading + "end 0\n", true},
+        {"no end line", heading + ".桐生.txt.tmp-aaaaaa\t桐生.txt\n", false},
+        {"a wrong count", heading + ".桐生.txt.tmp-aaaaaa\t桐生.txt\nend 2\n", false},
+        {"another heading", "journal\n.桐生.txt.tmp-aaaaaa\t桐生.txt\nend 1\n", false},
+        {"not a stadium file", heading + ".kdata.txt.tmp-aaaaaa\tkdata.txt\nend 1\n", false},
+        {"another file's temporary", heading + ".戸田.txt.tmp-bbbbbb\t桐生.txt\nend 1\n", false},
+        {"a path", heading + "../.桐生.txt.tmp-aaaaaa\t桐生.txt\nend 1\n", false},
+        {"lines after the end", heading + "end 0\nmore\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkspace ws;
+        createStadiumFiles(ws.path());
+        ws.write(".桐生.txt.tmp-aaaaaa", "new 桐生\r\n");
+        ws.write(".kdata.txt.tmp-aaaaaa", "new racers\r\n");
+        ws.write(".kyotei-import-journal", c.journal);
+        ws.write(".notes", "kept");
+        const Snapshot before = snapshot(ws.path());
+        if (!c.accepted) {
+            EXPECT_THROW(recoverPendingImport(ws.path()), Error);
+            EXPECT_EQ(snapshot(ws.path()), before);
+            continue;
+        }
+        EXPECT_TRUE(recoverPendingImport(ws.path()));
+        Snapshot expected = before;
+        if (c.journal.find("桐生") != std::string::npos) {
+            expected["桐生.txt"] = "new 桐生\r\n";
+        }
+        expected.erase(".桐生.txt.tmp-aaaaaa");  // renamed, or a stray temporary
+        expected.erase(".kyotei-import-journal");
+        EXPECT_EQ(snapshot(ws.path()), expected);  // .kdata.txt.tmp-aaaaaa is none of ours
+        EXPECT_FALSE(recoverPendingImport(ws.path()));
+    }
+}
+
+TEST(BatchImport, ImportsOfOneWorkspaceTakeTurns) {
+    Desk s;
+    const Snapshot before = snapshot(s.workspace.path());
+    const fs::path day = s.put("K1.TXT", oneBlockDay("01", kKiryu));
+    // Another import holds the workspace (its lock is a lock on the folder).
+    const int held = ::open(s.workspace.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::thread waiting([&] { importResultsBatch({day}, s.workspace.path()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(snapshot(s.workspace.path()), before);  // still waiting for its turn
+    ::close(held);                                    // the other import ends
+    waiting.join();
+    EXPECT_NE(snapshot(s.workspace.path()), before);
+}
+
+TEST(BatchImport, ProgressByDaysAndBytes) {
+    Desk s;
+    const auto days = eventfulDays(3);
+    const std::vector<fs::path> files = {
+        s.put(days[0].fileName, days[0].bytes),
+        s.put("k2.lzh", samples::storedLzhArchive({{days[1].fileName, days[1].bytes},
+                                                   {days[2].fileName, days[2].bytes}}))};
+    const std::uint64_t bytes = fs::file_size(files[0]) + fs::file_size(files[1]);
+    std::vector<BatchProgress> seen;
+    BatchOptions options;
+    options.progress = [&](const BatchProgress& p) { seen.push_back(p); };
+    importResultsBatch(files, s.workspace.path(), options);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].daysDone, 0u);
+    EXPECT_EQ(seen[0].daysTotal, 2u);  // two sources; the archive turns out to hold two days
+    EXPECT_EQ(seen[1].daysDone, 1u);
+    EXPECT_EQ(seen[1].bytesDone, fs::file_size(files[0]));
+    EXPECT_EQ(seen[3].daysDone, 3u);
+    EXPECT_EQ(seen[3].daysTotal, 3u);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GT(seen[i].bytesDone, seen[i - 1].bytesDone);
+        EXPECT_EQ(seen[i].bytesTotal, bytes);
+    }
+    EXPECT_EQ(seen.back().bytesDone, bytes);
+}
+
+}  // namespace
+}  // namespace kyotei

@@ -1,0 +1,108 @@
+#include "stadiums/results_source.h"
+
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+#include "samples/lzh_writer.h"
+#include "support/workspace.h"
+
+namespace kyotei {
+namespace {
+
+using test::fixture;
+using test::TempWorkspace;
+
+TEST(ResultsSource, MemberNames) {
+    struct Case {
+        const char* name;
+        bool results;
+    };
+    const Case cases[] = {
+        {"K191031.TXT", true},      {"k191031.txt", true},
+        {"K191031.txt", true},      {"KX.TXT", true},
+        {"K.TXT", false},           {"fan2310.txt", false},
+        {"K191031.LZH", false},     {"B191031.TXT", false},
+        {"K191031.TXT.bak", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isResultsMemberName(c.name), c.results) << c.name;
+    }
+}
+
+TEST(ResultsSource, TheKindIsToldByContentNotByName) {
+    TempWorkspace ws;
+    const std::string text = fixture("results/biwako_hiragana.TXT");
+    const std::string archive = fixture("archives/two_days_and_note.lzh");
+    ws.write("archive.TXT", archive);
+    ws.write("text.lzh", text);
+
+    const auto fromArchive = readResultsSource(ws.file("archive.TXT"));
+    ASSERT_EQ(fromArchive.size(), 2u);
+    const auto fromText = readResultsSource(ws.file("text.lzh"));
+    ASSERT_EQ(fromText.size(), 1u);
+    EXPECT_EQ(fromText[0].member, "");
+    EXPECT_EQ(fromText[0].bytes, text);
+}
+
+TEST(ResultsSource, ResultsMembersInNameOrder) {
+    // Stored in the order K201121, K191031, INFO: read K191031 first, INFO not at all.
+    const auto texts = resultsTexts(fixture("archives/two_days_and_note.lzh"), "a.lzh");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].member, "k191031.txt");
+    EXPECT_EQ(texts[0].bytes, fixture("results/dead_heat_second_and_biwa_kanji.TXT"));
+    EXPECT_EQ(texts[1].member, "k201121.txt");
+    EXPECT_EQ(texts[1].bytes, fixture("results/biwako_hiragana.TXT"));
+
+    // Names compare without regard to letter case, as the archivers store them differently.
+    const auto mixed = resultsTexts(
+        samples::storedLzhArchive({{"k3.txt", "3"}, {"K2.TXT", "2"}, {"K1.txt", "1"}}), "b.lzh");
+    ASSERT_EQ(mixed.size(), 3u);
+    EXPECT_EQ(mixed[0].bytes + mixed[1].bytes + mixed[2].bytes, "123");
+}
+
+TEST(ResultsSource, CtrlZEndsEveryText) {
+    const auto plain = resultsTexts(std::string("STARTK\r\n\x1A"
+                                                "01KBGN\r\n"),
+                                    "K1.TXT");
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].bytes, "STARTK\r\n");
+    const auto member =
+        resultsTexts(samples::storedLzhArchive({{"K1.TXT", std::string("FINALK\r\n\x1A"
+                                                                       "junk")}}),
+                     "a.lzh");
+    ASSERT_EQ(member.size(), 1u);
+    EXPECT_EQ(member[0].bytes, "FINALK\r\n");
+}
+
+TEST(ResultsSource, ArchivesThatHoldNoDayAreErrors) {
+    struct Case {
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {samples::storedLzhArchive({{"README.TXT", "hello"}}),
+         "LZH 書庫 'x/a.lzh' に競走成績ファイル (K*.TXT) がありません"},
+        {fixture("archives/fan2310.lzh"),
+         "LZH 書庫 'x/a.lzh' に競走成績ファイル (K*.TXT) がありません"},
+        {fixture("archives/k200803_damaged.lzh"),
+         "LZH 書庫 'x/a.lzh' の 'k200803.txt' が壊れています (CRC が合いません)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            resultsTexts(c.bytes, "x/a.lzh");
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+    TempWorkspace ws;
+    try {
+        readResultsSource(ws.file("K999999.TXT"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "ファイルが見つかりません");
+    }
+}
+
+}  // namespace
+}  // namespace kyotei
