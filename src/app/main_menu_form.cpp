@@ -10,10 +10,11 @@
 #include "app/error_report.h"
 #include "app/screens.h"
 #include "app/widgets.h"
+#include "prediction/prediction_sheet_form.h"
 #include "racers/racer_browser_form.h"
 #include "racers/racer_update_form.h"
+#include "stadiums/batch_import.h"
 #include "stadiums/tendency_menu_form.h"
-#include "prediction/prediction_sheet_form.h"
 
 namespace kyotei::app {
 
@@ -153,6 +154,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 std::unique_ptr<TForm1> startUp(AppData& data) {
     auto form1 = std::make_unique<TForm1>(data);
+    // An import interrupted while committing its stadium files is completed first, so that no
+    // screen reads a half-written batch.
+    guarded([&] { recoverPendingImport(data.workspace); });
     // The racer browser and the prediction sheet, created without being shown, each load
     // kdata.txt when they are created.
     createScreen<TForm3>(form1.get(), data);

@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "common/error.h"
+#include "stadiums/batch_import.h"
 
 namespace kyotei::cli {
 namespace {
@@ -32,6 +33,10 @@ constexpr Command kCommands[] = {
      "the previous one as kdata.txt.bak",
      runUpdateRacers},
 };
+
+bool readsStadiumFiles(std::string_view command) {
+    return command == "report" || command == "factors" || command == "predict" || command == "init";
+}
 
 void printHelp(std::FILE* f) {
     std::fputs(
@@ -88,6 +93,11 @@ int run(int argc, char** argv) {
             }
             if (!std::filesystem::is_directory(ctx.workspace)) {
                 throw errors::fileNotFound();
+            }
+            if (readsStadiumFiles(c.name)) {
+                // Complete an import interrupted while committing, so no command reads a
+                // half-written batch (the import itself does this under its own lock).
+                recoverPendingImport(ctx.workspace);
             }
             return c.run(ctx);
         }

@@ -13,6 +13,7 @@
 #include "samples/lzh_writer.h"
 #include "samples/results_file.h"
 #include "stadiums/batch_import.h"
+#include "support/cli_runner.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -140,6 +141,44 @@ TEST(BatchCrash, AKillAtAnyStepOfTheCommitLeavesNoneOrAllAfterTheNextImportStart
     EXPECT_GE(killed, 3 * files + 4 + files + 4);
     // Killed after the journal was written and before it was removed: completed by recovery.
     EXPECT_GE(completedByRecovery, files + 1);
+}
+
+TEST(BatchCrash, ReadingCommandsCompleteAnInterruptedCommitFirst) {
+    TempWorkspace downloads;
+    const auto day = samples::generateResultsDay({.seed = 3, .day = 3, .stadiums = 24});
+    downloads.write(day.fileName, day.bytes);
+    const std::vector<fs::path> inputs = {downloads.file(day.fileName)};
+
+    TempWorkspace ws;
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        saveAll(StadiumStats{}, stadiumFilePath(ws.path(), s));
+    }
+    const Snapshot none = snapshot(ws.path());
+    importResultsBatch(inputs, ws.path());
+    const Snapshot all = snapshot(ws.path());
+
+    for (const char* command : {"report", "factors"}) {
+        SCOPED_TRACE(command);
+        restore(ws, none);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setCommitStepHook([](CommitStep step) {
+                if (step == CommitStep::JournalWritten) {
+                    ::raise(SIGKILL);
+                }
+            });
+            importResultsBatch(inputs, ws.path());
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_NE(snapshot(ws.path()), all);  // the journal and temporaries lie there
+        const auto r = test::runCli(ws.path(), {command, "桐生"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(snapshot(ws.path()), all);
+    }
 }
 
 }  // namespace
