@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "common/cp932.h"
 #include "common/text_file.h"
 #include "samples/racer_lines.h"
 #include "stadiums/stadium_stats.h"
@@ -69,6 +70,7 @@ struct Case {
     int status;
     std::string err;  // expected standard error (exactly), or "" for none
     std::function<void(const test::CliResult&)> check = {};
+    bool changesStadiumFiles = false;  // a successful import may change them
 };
 
 std::string racerFile(int lines) {
@@ -90,7 +92,7 @@ TEST_P(BadInputs, GiveTheirErrorAndChangeNoFile) {
     const Case& c = GetParam();
     TempWorkspace ws;
     c.prepare(ws);
-    const auto before = snapshot(ws);
+    auto before = snapshot(ws);
     // "@name" stands for the workspace file of that name (paths of files to read are taken
     // from the current folder).
     std::vector<std::string> args = c.args;
@@ -101,11 +103,22 @@ TEST_P(BadInputs, GiveTheirErrorAndChangeNoFile) {
     }
     const auto r = test::runCli(ws.path(), args);
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(r.err, c.err);
+    if (!c.err.empty() || c.status == 0) {
+        EXPECT_EQ(r.err, c.err);
+    }
     if (c.check) {
         c.check(r);
     }
-    EXPECT_EQ(snapshot(ws), before);
+    auto after = snapshot(ws);
+    if (c.changesStadiumFiles) {
+        EXPECT_NE(after, before) << "the import recorded nothing";
+        for (const Stadium& st : stadiumsInDisplayOrder()) {
+            const std::string name = cp932ToUtf8(stadiumFileName(st));
+            before.erase(name);
+            after.erase(name);
+        }
+    }
+    EXPECT_EQ(after, before);
 }
 
 const Case kStadiumFileCases[] = {
@@ -287,12 +300,131 @@ const Case kSavedPredictionCases[] = {
      "ファイルが見つかりません\n"},
 };
 
+// The stadium files and a results file "r.TXT" made by `make` from a real day's excerpt.
+std::function<void(const TempWorkspace&)> results(std::function<std::string(std::string)> make) {
+    return [make](const TempWorkspace& ws) {
+        writeStadiumFiles(ws);
+        ws.write("r.TXT", make(test::fixture("results/biwako_hiragana.TXT")));
+    };
+}
+
+std::string withLfOnly(std::string bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        if (c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string withoutFinalk(std::string bytes) {
+    const auto at = bytes.rfind("FINALK");
+    return at == std::string::npos ? bytes : bytes.substr(0, at);
+}
+
+// Cut in the middle of the first block's payout summary (its 5th race line).
+std::string truncatedMidBlock(std::string bytes) {
+    const auto at = bytes.find("  5R  ");
+    return bytes.substr(0, at + 10);
+}
+
+const Case kResultsFileCases[] = {
+    {"RealDay",
+     results([](std::string b) { return b; }),
+     {"import", "--quiet", "@r.TXT"},
+     0,
+     "",
+     {},
+     true},
+    {"EmptyResultsFile",
+     results([](std::string) { return std::string(); }),
+     {"import", "--quiet", "@r.TXT"},
+     0,
+     ""},
+    {"BinaryResultsFile",
+     results([](std::string) { return std::string("\0\xFF\x80\r\nA\x01\n\x9F", 9); }),
+     {"import", "--quiet", "@r.TXT"},
+     0,
+     ""},
+    {"HugeLineWithoutBreak",
+     results([](std::string) { return std::string(10 << 20, 'B'); }),
+     {"import", "--quiet", "@r.TXT"},
+     0,
+     ""},
+    {"TruncatedMidBlock",
+     results(truncatedMidBlock),
+     {"import", "--quiet", "@r.TXT"},
+     0,
+     "",
+     {},
+     true},
+    {"WithoutFinalk", results(withoutFinalk), {"import", "--quiet", "@r.TXT"}, 0, "", {}, true},
+    {"LfLineEnds", results(withLfOnly), {"import", "--quiet", "@r.TXT"}, 0, "", {}, true},
+    {"CtrlZBeforeTheFirstBlock",
+     results([](std::string b) { return "STARTK\r\n\x1A" + b; }),
+     {"import", "--quiet", "@r.TXT"},
+     0,
+     ""},
+    {"UnknownStadiumKey",
+     results([](std::string b) {
+         const auto at = b.find("\r\n", b.find("KBGN")) + 2;
+         return b.replace(at, 2, "ZZ");
+     }),
+     {"import", "--quiet", "@r.TXT"},
+     1,
+     "",
+     [](const test::CliResult& r) { EXPECT_NE(r.err.find("'ZZ'"), std::string::npos) << r.err; }},
+    {"PayoutThatIsNoInteger",
+     results([](std::string b) {
+         const auto at = b.find("  1R  ");
+         return b.replace(at + 11, 8, "   12x50");  // bytes 21-28 of the line
+     }),
+     {"import", "--quiet", "@r.TXT"},
+     1,
+     "",
+     [](const test::CliResult& r) {
+         EXPECT_NE(r.err.find("'   12x50' は整数ではありません"), std::string::npos) << r.err;
+     }},
+    {"SumBeyondThirtyTwoBits",
+     [](const TempWorkspace& ws) {
+         writeStadiumFiles(ws);
+         const std::string day = test::fixture("results/biwako_hiragana.TXT");
+         ws.write("r.TXT", day);
+         // びわこ's first race paid 950 for 1-3-4: its sum is already near the limit.
+         StadiumStats stats;
+         loadAll(stats, ws.file("びわこ.txt"));
+         stats.section(Section::TrifectaPayoutSum)[*trifectaIndexOf("1-3-4")] = 2147483000;
+         stats.section(Section::TrifectaBoxPayoutSum)[trifectaBoxOf(*trifectaIndexOf("1-3-4"))] =
+             2147483000;
+         saveAll(stats, ws.file("びわこ.txt"));
+     },
+     {"import", "--quiet", "@r.TXT"},
+     1,
+     "",
+     [](const test::CliResult& r) {
+         EXPECT_NE(
+             r.err.find("'1-3-4' の集計値が整数の上限 (2147483647) を超えるため記録できません"),
+             std::string::npos)
+             << r.err;
+     }},
+    {"MissingResultsFile",
+     writeStadiumFiles,
+     {"import", "--quiet", "@none.TXT"},
+     1,
+     "",
+     [](const test::CliResult& r) {
+         EXPECT_NE(r.err.find("ファイルが見つかりません"), std::string::npos) << r.err;
+     }},
+};
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(StadiumFiles, BadInputs, ::testing::ValuesIn(kStadiumFileCases), caseName);
 INSTANTIATE_TEST_SUITE_P(RacerFiles, BadInputs, ::testing::ValuesIn(kRacerFileCases), caseName);
+INSTANTIATE_TEST_SUITE_P(ResultsFiles, BadInputs, ::testing::ValuesIn(kResultsFileCases), caseName);
 INSTANTIATE_TEST_SUITE_P(SavedPredictions, BadInputs, ::testing::ValuesIn(kSavedPredictionCases),
                          caseName);
 
