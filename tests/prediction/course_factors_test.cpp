@@ -10,6 +10,7 @@
 namespace kyotei {
 namespace {
 
+using test::errorOf;
 using test::sj;
 using test::stadiumNamed;
 using test::TempWorkspace;
@@ -17,15 +18,6 @@ using test::Wins;
 using test::writeStadiumFiles;
 
 using Factors = std::array<float, 6>;
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(CourseFactors, RatesAreTruncatedThousandths) {
     struct Case {

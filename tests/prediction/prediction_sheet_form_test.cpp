@@ -21,6 +21,7 @@
 #include "common/cp932.h"
 #include "prediction/scoring.h"
 #include "samples/racer_lines.h"
+#include "sheet_fixture.h"
 #include "stadium_files.h"
 #include "support/ui_helpers.h"
 
@@ -28,6 +29,9 @@ namespace kyotei::app {
 namespace {
 
 using test::child;
+using test::chooseRow;
+using test::chooseText;
+using test::retype;
 using test::sj;
 using test::stadiumNamed;
 using test::Wins;
@@ -35,28 +39,6 @@ using Factors = std::array<float, 6>;
 
 QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-// Six racers whose place rates are the same from every course; the list sorts them by name.
-struct Racer {
-    const char* name;
-    const char* rate;
-};
-constexpr Racer kRacers[] = {
-    {"うみ　たろう", "0600"},   {"あおい　はな", "0500"}, {"いずみ　けん", "0700"},
-    {"えがわ　りょう", "0300"}, {"おか　じろう", "0400"}, {"かわい　しん", "0200"},
-};
-
-std::vector<std::string> racerFileLines() {
-    std::vector<std::string> lines;
-    int number = 4001;
-    for (const Racer& r : kRacers) {
-        const std::string rate = r.rate;
-        lines.push_back(samples::racerLine({.number = std::to_string(number++),
-                                            .name = r.name,
-                                            .placeRates = {rate, rate, rate, rate, rate, rate}}));
-    }
-    return lines;
 }
 
 Wins exampleWins(const Stadium& s) {
@@ -70,30 +52,6 @@ int rowOfBytes(const QComboBox* combo, const std::string& bytes) {
         }
     }
     return -1;
-}
-
-// The user opens the drop-down list and clicks an item.
-void chooseRow(QComboBox* combo, int row) {
-    ASSERT_GE(row, 0);
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    const QModelIndex index = view->model()->index(row, 0);
-    view->scrollTo(index);
-    const QPoint at = view->visualRect(index).center();
-    QTest::mouseMove(view->viewport(), at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QApplication::processEvents();
-    ASSERT_FALSE(view->isVisible()) << "the list did not close";
-}
-
-void chooseText(QComboBox* combo, const char* utf8) {
-    chooseRow(combo, combo->findText(u(utf8)));
-}
-
-// The user clicks into a box, selects all and types.
-void retype(QWidget* box, const QString& text) {
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    test::typeText(box, text);
 }
 
 bool activate(QWidget* window) {
@@ -120,7 +78,7 @@ class PredictionSheetForm : public ::testing::Test {
 
     TForm4* open() { return createScreen<TForm4>(opener, data); }
     TForm4* openWithData() {
-        ws.writeLines("kdata.txt", racerFileLines());
+        ws.writeLines("kdata.txt", test::sheetRacerLines());
         test::writeStadiumFiles(ws, exampleWins);
         return open();
     }
@@ -133,7 +91,7 @@ class PredictionSheetForm : public ::testing::Test {
     static QSlider* slider(TForm4* f, int n) {
         return child<QSlider>(f, QStringLiteral("TrackBar%1").arg(n).toLatin1().constData());
     }
-    // The racer list item of racer i (0-based in kRacers).
+    // The racer list item of racer i (0-based in test::kSheetRacers).
     static int racerRow(TForm4* f, int boat, std::size_t i) {
         return rowOfBytes(list(f, boat), f->data().racers.names[i]);
     }
@@ -470,7 +428,7 @@ TEST_F(PredictionSheetForm, FilledSheetScreenshot) {
 
 TEST_F(PredictionSheetForm, WithoutRacerFileTheSheetStaysEmpty) {
     test::writeStadiumFiles(ws, exampleWins);
-    data.racers = parseRacerTable(racerFileLines().front());  // kept as it is
+    data.racers = parseRacerTable(test::sheetRacerLines().front());  // kept as it is
     TForm4* f = open();
     EXPECT_EQ(recorder.messages, QStringList{u("ファイルが見つかりません.")});
     EXPECT_EQ(f->sheet(), PredictionSheet{});
@@ -499,7 +457,7 @@ TEST_F(PredictionSheetForm, WithoutRacerFileTheSheetStaysEmpty) {
 }
 
 TEST_F(PredictionSheetForm, LeavingDestroysTheSheetAndEnablesTheOpener) {
-    ws.writeLines("kdata.txt", racerFileLines());
+    ws.writeLines("kdata.txt", test::sheetRacerLines());
     TForm4* f = open();
     f->show();
     QPointer<TForm4> sheet = f;
@@ -521,7 +479,7 @@ TEST_F(PredictionSheetForm, DestroyingTheSheetWhileTheStadiumListHasTheFocus) {
 }
 
 TEST_F(PredictionSheetForm, TheMainMenuCreatesOneHiddenSheetAndOpensANewOneEachTime) {
-    ws.writeLines("kdata.txt", racerFileLines());
+    ws.writeLines("kdata.txt", test::sheetRacerLines());
     auto form1 = startUp(data);
     EXPECT_TRUE(recorder.messages.isEmpty());
     auto sheets = form1->findChildren<TForm4*>();

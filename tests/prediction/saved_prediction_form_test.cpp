@@ -20,6 +20,7 @@
 #include "common/text_file.h"
 #include "prediction/prediction_sheet_form.h"
 #include "samples/racer_lines.h"
+#include "sheet_fixture.h"
 #include "stadium_files.h"
 #include "support/cli_runner.h"
 #include "support/ui_helpers.h"
@@ -28,6 +29,9 @@ namespace kyotei::app {
 namespace {
 
 using test::child;
+using test::chooseRow;
+using test::chooseText;
+using test::retype;
 using test::sj;
 using Factors = std::array<float, 6>;
 
@@ -35,57 +39,11 @@ QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Six racers, the same place rate from every course; the lists sort them by name.
-struct Racer {
-    const char* name;
-    const char* rate;
-};
-constexpr Racer kRacers[] = {
-    {"うみ　たろう", "0600"},   {"あおい　はな", "0500"}, {"いずみ　けん", "0700"},
-    {"えがわ　りょう", "0300"}, {"おか　じろう", "0400"}, {"かわい　しん", "0200"},
-};
-
-std::vector<std::string> racerFileLines() {
-    std::vector<std::string> lines;
-    int number = 4001;
-    for (const Racer& r : kRacers) {
-        const std::string rate = r.rate;
-        lines.push_back(samples::racerLine({.number = std::to_string(number++),
-                                            .name = r.name,
-                                            .placeRates = {rate, rate, rate, rate, rate, rate}}));
-    }
-    return lines;
-}
-
-// The user opens the drop-down list and clicks an item.
-void chooseRow(QComboBox* combo, int row) {
-    ASSERT_GE(row, 0);
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    const QModelIndex index = view->model()->index(row, 0);
-    view->scrollTo(index);
-    const QPoint at = view->visualRect(index).center();
-    QTest::mouseMove(view->viewport(), at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QApplication::processEvents();
-    ASSERT_FALSE(view->isVisible()) << "the list did not close";
-}
-
-void chooseText(QComboBox* combo, const char* utf8) {
-    chooseRow(combo, combo->findText(u(utf8)));
-}
-
-// The user selects all text of a box or list and types over it.
-void retype(QWidget* box, const QString& text) {
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    test::typeText(box, text);
-}
-
 class SavedPredictionScreens : public ::testing::Test {
   protected:
     void SetUp() override {
         data.workspace = ws.path();
-        ws.writeLines("kdata.txt", racerFileLines());
+        ws.writeLines("kdata.txt", test::sheetRacerLines());
         test::writeStrongCourseOne(ws, "江戸川");
     }
     void TearDown() override {

@@ -16,18 +16,10 @@
 namespace kyotei {
 namespace {
 
+using test::errorOf;
 using test::sj;
 using test::TempWorkspace;
 using Factors = std::array<float, 6>;
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // kdata.txt of six racers; their names are padded to 16 bytes as in the real file.
 const char* const kRacerNames[] = {"あおい　はな",   "いずみ　けん", "うみ　たろう",

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/cp932.h"
+#include "common/error.h"
 #include "common/text_file.h"
 
 namespace kyotei::test {
@@ -75,6 +76,15 @@ std::string fixture(std::string_view relativePath) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
 }
 
 std::string sj(std::string_view utf8) {

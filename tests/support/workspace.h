@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ class TempWorkspace {
 
 // Bytes of a fixture under tests/data.
 std::string fixture(std::string_view relativePath);
+// The message of the kyotei::Error that f throws, or "(no error)".
+std::string errorOf(const std::function<void()>& f);
+
 // UTF-8 text as CP932 bytes (test texts are written in UTF-8 source).
 std::string sj(std::string_view utf8);
 
