@@ -27,15 +27,8 @@ namespace {
 using test::runCli;
 using test::TempWorkspace;
 namespace fs = std::filesystem;
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshot(const fs::path& folder) {
-    Snapshot all;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        all[entry.path().filename().string()] = readRawFileBytes(entry.path());
-    }
-    return all;
-}
+using test::Snapshot;
+using test::snapshot;
 
 std::string summaryHead(const std::string& out) {
     const std::size_t cut = out.rfind(", ");

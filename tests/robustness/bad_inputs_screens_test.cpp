@@ -46,13 +46,6 @@ struct Workspace {
         }
         ws.writeLines("kdata.txt", {samples::racerLine({.number = "4001", .name = "青波　一郎"})});
     }
-    std::map<std::string, std::string> files() const {
-        std::map<std::string, std::string> all;
-        for (const auto& name : ws.listing()) {
-            all[name] = ws.read(name);
-        }
-        return all;
-    }
 };
 
 TEST(BadInputsOnScreens, FigureTextsThatAreNoNumberKeepTheFigure) {
@@ -85,7 +78,7 @@ TEST(BadInputsOnScreens, FigureTextsThatAreNoNumberKeepTheFigure) {
 TEST(BadInputsOnScreens, ABinaryRacerFileStillBrowses) {
     Workspace w;
     w.ws.write("kdata.txt", std::string("\0\xFF\x81\r\n\x9F\x40\x1Bxyzabcdefghijklmnop\n", 28));
-    const auto before = w.files();
+    const auto before = test::snapshot(w.ws.path());
     ErrorRecorder errors;
     QWidget opener;
     auto* browser = openScreen<TForm3>(&opener, w.data);
@@ -94,7 +87,7 @@ TEST(BadInputsOnScreens, ABinaryRacerFileStillBrowses) {
     EXPECT_TRUE(errors.messages.isEmpty());
     click(child<QPushButton>(browser, "Button1"));
     EXPECT_EQ(browser->findChildren<TForm6*>().size(), 1);
-    EXPECT_EQ(w.files(), before);
+    EXPECT_EQ(test::snapshot(w.ws.path()), before);
 }
 
 TEST(BadInputsOnScreens, ASaveUnderANameThatLeavesTheWorkspaceIsRefused) {
@@ -102,7 +95,7 @@ TEST(BadInputsOnScreens, ASaveUnderANameThatLeavesTheWorkspaceIsRefused) {
     ErrorRecorder errors;
     QWidget opener;
     auto* sheet = openScreen<TForm4>(&opener, w.data);
-    const auto before = w.files();
+    const auto before = test::snapshot(w.ws.path());
     for (const char* stadium : {"../x", "a/b", "a\\b", ".", ".."}) {
         errors.messages.clear();
         sheet->setSelectorText(child<QComboBox>(sheet, "ComboBox7"), q(stadium));
@@ -111,7 +104,7 @@ TEST(BadInputsOnScreens, ASaveUnderANameThatLeavesTheWorkspaceIsRefused) {
         EXPECT_EQ(errors.messages, QStringList{q("ファイル名の指定が間違っています.")}) << stadium;
         EXPECT_FALSE(child<QLabel>(sheet, "Label29")->isVisible());
     }
-    EXPECT_EQ(w.files(), before);
+    EXPECT_EQ(test::snapshot(w.ws.path()), before);
     EXPECT_FALSE(std::filesystem::exists(w.ws.path().parent_path() / "x.kty"));
 }
 

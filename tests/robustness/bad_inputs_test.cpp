@@ -19,14 +19,6 @@ namespace {
 
 using test::TempWorkspace;
 
-std::map<std::string, std::string> snapshot(const TempWorkspace& ws) {
-    std::map<std::string, std::string> files;
-    for (const auto& name : ws.listing()) {
-        files[name] = ws.read(name);
-    }
-    return files;
-}
-
 // 24 stadium files, each with one race won by every boat (k-1-2 or 1-2-3, k-1 or 1-2).
 void writeStadiumFiles(const TempWorkspace& ws) {
     StadiumStats stats;
@@ -92,7 +84,7 @@ TEST_P(BadInputs, GiveTheirErrorAndChangeNoFile) {
     const Case& c = GetParam();
     TempWorkspace ws;
     c.prepare(ws);
-    auto before = snapshot(ws);
+    auto before = test::snapshot(ws.path());
     // "@name" stands for the workspace file of that name (paths of files to read are taken
     // from the current folder).
     std::vector<std::string> args = c.args;
@@ -109,7 +101,7 @@ TEST_P(BadInputs, GiveTheirErrorAndChangeNoFile) {
     if (c.check) {
         c.check(r);
     }
-    auto after = snapshot(ws);
+    auto after = test::snapshot(ws.path());
     if (c.changesStadiumFiles) {
         EXPECT_NE(after, before) << "the import recorded nothing";
         for (const Stadium& st : stadiumsInDisplayOrder()) {

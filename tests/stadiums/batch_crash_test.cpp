@@ -21,15 +21,8 @@ namespace {
 
 using test::TempWorkspace;
 namespace fs = std::filesystem;
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshot(const fs::path& folder) {
-    Snapshot all;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        all[entry.path().filename().string()] = readRawFileBytes(entry.path());
-    }
-    return all;
-}
+using test::Snapshot;
+using test::snapshot;
 
 void restore(const TempWorkspace& ws, const Snapshot& files) {
     for (const auto& entry : fs::directory_iterator(ws.path())) {

@@ -26,18 +26,10 @@ using test::sj;
 using test::TempWorkspace;
 namespace fs = std::filesystem;
 
-using Snapshot = std::map<std::string, std::string>;
+using test::Snapshot;
+using test::snapshot;
 
 // Every entry of a folder, hidden ones included, with its bytes.
-Snapshot snapshot(const fs::path& folder) {
-    Snapshot all;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        all[entry.path().filename().string()] =
-            entry.is_directory() ? "<folder>" : readRawFileBytes(entry.path());
-    }
-    return all;
-}
-
 // The 24 stadium files, some holding counts already (so that the import adds to them).
 void createStadiumFiles(const fs::path& workspace) {
     for (const Stadium& s : stadiumsInDisplayOrder()) {

@@ -66,6 +66,15 @@ std::vector<std::string> TempWorkspace::listing() const {
     return names;
 }
 
+Snapshot snapshot(const std::filesystem::path& folder) {
+    Snapshot all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        all[entry.path().filename().string()] =
+            entry.is_directory() ? "<folder>" : readRawFileBytes(entry.path());
+    }
+    return all;
+}
+
 std::string fixture(std::string_view relativePath) {
     const std::filesystem::path p =
         std::filesystem::path(KYOTEI_TEST_DATA_DIR) / std::string(relativePath);

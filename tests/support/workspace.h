@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ class TempWorkspace {
   private:
     std::filesystem::path path_;
 };
+
+// Every entry of a folder by name: a file's bytes, "<folder>" for a folder.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshot(const std::filesystem::path& folder);
 
 // Bytes of a fixture under tests/data.
 std::string fixture(std::string_view relativePath);
