@@ -215,6 +215,32 @@ TEST(StadiumScreens, ImportThroughTheMenuShowsTheStatusAndChangesTheFiles) {
     test::saveScreenshot(menu, QStringLiteral("TForm8"));
 }
 
+TEST(StadiumScreens, ImportTakesAnOfficialArchiveAndADamagedOneChangesNothing) {
+    StadiumWorkspace sw(0);
+    sw.ws.write("k201121.lzh", test::fixture("archives/k201121.lzh"));
+    sw.ws.write("k200803.lzh", test::fixture("archives/k200803_damaged.lzh"));
+    ErrorRecorder errors;
+    QWidget opener;
+    auto* menu = openScreen<TForm8>(&opener, sw.data);
+    auto* status = child<QLabel>(menu, "Label2");
+
+    const auto before = test::snapshot(sw.ws.path());
+    queueOpenFileAnswer(QString::fromStdString(sw.ws.file("k200803.lzh").string()));
+    click(child<QPushButton>(menu, "Button2"));
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_TRUE(errors.messages[0].contains(q("k200803.lzh"))) << errors.messages[0].toStdString();
+    EXPECT_EQ(test::snapshot(sw.ws.path()), before);
+
+    errors.messages.clear();
+    queueOpenFileAnswer(QString::fromStdString(sw.ws.file("k201121.lzh").string()));
+    click(child<QPushButton>(menu, "Button2"));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+    EXPECT_EQ(status->text(), q("処理が終わりました。"));
+    StadiumStats biwako;
+    loadAll(biwako, sw.ws.file("びわこ.txt"));  // written "び" in that day's file
+    EXPECT_EQ(biwako.section(Section::TrifectaCount)[*trifectaIndexOf("1-3-4")], 2);
+}
+
 TEST(StadiumScreens, LeavingTheMenuClosesItsChooserAndReport) {
     StadiumWorkspace sw;
     QWidget opener;
