@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKYOTEI_SANITIZE=ON >/dev/null
+# Benchmarks are built (so they keep compiling) but not run here.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKYOTEI_SANITIZE=ON -DKYOTEI_BUILD_BENCH=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 # The fuzz targets, briefly: a crash found later is caught again (its input, once committed
 # under fuzz/regressions/, is replayed by the tests below).
