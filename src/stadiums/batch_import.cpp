@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <deque>
+#include <future>
 #include <map>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "common/cp932.h"
+#include "common/lzh_archive.h"
 #include "common/text_file.h"
 #include "stadiums/results_source.h"
 #include "stadiums/stadium_stats.h"
@@ -20,6 +24,18 @@
 
 namespace kyotei {
 namespace {
+
+// True when the file begins as an LZH archive does (a failure to look is left to the read).
+bool startsLikeArchive(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char head[8] = {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n > 0 && looksLikeLzhArchive(std::string_view(head, static_cast<std::size_t>(n)));
+}
 
 constexpr std::string_view kJournalHeading = "kyotei import journal 1";
 constexpr std::string_view kTemporaryMark = ".tmp-";
@@ -436,6 +452,22 @@ BatchSummary importResultsBatch(const std::vector<std::filesystem::path>& inputs
                                  kImportJournalName);
     }
 
+    // Archives are unpacked a few ahead on other threads while the days before them are
+    // applied here, in order; plain files are read here when their turn comes. Either way a
+    // source's error surfaces at its turn.
+    const std::size_t ahead = std::max(2u, std::thread::hardware_concurrency());
+    std::deque<std::future<std::vector<ResultsText>>> reading;
+    std::size_t nextToRead = 0;
+    auto readAhead = [&] {
+        while (nextToRead < sources.size() && reading.size() < ahead) {
+            const std::filesystem::path& next = sources[nextToRead];
+            const auto policy =
+                startsLikeArchive(next) ? std::launch::async : std::launch::deferred;
+            reading.push_back(std::async(policy, readResultsSource, std::cref(next)));
+            ++nextToRead;
+        }
+    };
+
     BatchRecords records(workspace, options.status);
     BatchSummary summary;
     std::map<std::string, std::string> dayNames;  // day key -> the day as errors name it
@@ -445,7 +477,10 @@ BatchSummary importResultsBatch(const std::vector<std::filesystem::path>& inputs
         const std::filesystem::path& source = sources[i];
         std::vector<ResultsText> texts;
         try {
-            texts = readResultsSource(source);
+            readAhead();
+            std::future<std::vector<ResultsText>> next = std::move(reading.front());
+            reading.pop_front();
+            texts = next.get();
         } catch (const Error& e) {
             throw locatedUnlessNamed(e, source.string(), source.string());
         }
