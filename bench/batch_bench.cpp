@@ -2,7 +2,9 @@
 // days, 309 MB, 14 stadium blocks a day as the official files have), generated once per run into
 // a temporary folder; and one day's official archive.
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
+#include "samples/scratch_folder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,29 +20,10 @@
 
 namespace {
 
+using kyotei::samples::ScratchFolder;
+
 using namespace kyotei;
 namespace fs = std::filesystem;
-
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kyotei-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 constexpr int kFiveYearsOfDays = 1735;
 

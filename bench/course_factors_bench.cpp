@@ -11,21 +11,16 @@
 #include "common/cp932.h"
 #include "common/text_file.h"
 #include "prediction/course_factors.h"
+#include "samples/scratch_folder.h"
 
 namespace {
 
 using namespace kyotei;
 
 // A workspace of 24 files as years of imports leave them: 370 lines of counts and payout sums.
-class StadiumWorkspace {
+class StadiumWorkspace : public samples::ScratchFolder {
   public:
     StadiumWorkspace() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kyotei-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
         std::mt19937 rng(24);
         for (const Stadium& s : stadiumsInDisplayOrder()) {
             StadiumStats stats;
@@ -39,19 +34,9 @@ class StadiumWorkspace {
                 recordTrifecta(stats, outcome, payout);
                 recordExacta(stats, outcome.substr(0, 3), payout);
             }
-            saveAll(stats, stadiumFilePath(path_, s));
+            saveAll(stats, stadiumFilePath(path(), s));
         }
     }
-    StadiumWorkspace(const StadiumWorkspace&) = delete;
-    StadiumWorkspace& operator=(const StadiumWorkspace&) = delete;
-    ~StadiumWorkspace() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
 };
 
 void BM_ComputeCourseFactors(benchmark::State& state) {

@@ -1,7 +1,9 @@
 // Import throughput on generated official results files, and loading and saving a stadium
 // tendency file.
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
+#include "samples/scratch_folder.h"
 
 #include <array>
 #include <filesystem>
@@ -14,30 +16,11 @@
 
 namespace {
 
+using kyotei::samples::ScratchFolder;
+
+using kyotei::samples::ScratchFolder;
+
 using namespace kyotei;
-
-// A folder for the files of one benchmark, removed afterwards.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kyotei-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 const std::vector<samples::GeneratedResults>& season() {
     static const auto days = samples::generateSeason(7, 2024, 4, 1, 30);

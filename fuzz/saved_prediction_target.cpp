@@ -1,8 +1,6 @@
 // Arbitrary bytes as a saved prediction file, applied to a new sheet in a workspace of 24 valid
 // stadium files, then predicted. Also: the file name made from the first two lines never leaves
 // the workspace, and the saved texts written back read back the same.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -14,6 +12,7 @@
 #include "prediction/saved_prediction.h"
 #include "prediction/scoring.h"
 #include "samples/racer_lines.h"
+#include "samples/scratch_folder.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 #include "targets.h"
@@ -21,23 +20,11 @@
 namespace kyotei::fuzz {
 namespace {
 
-// A folder removed with everything in it when the process ends.
-struct OwnedFolder {
-    std::filesystem::path path;
-    ~OwnedFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 // One workspace for the whole run: the 24 stadium files, every boat with wins.
 const std::filesystem::path& workspace() {
-    static const OwnedFolder dir{[] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kyotei-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
+    static const samples::ScratchFolder dir;
+    static const bool filled = [] {
+        const std::filesystem::path& pattern = dir.path();
         StadiumStats stats;
         for (const char* t : {"1-2-3", "2-1-3", "3-1-2", "4-1-2", "5-1-2", "6-1-2", "1-3-2"}) {
             recordTrifecta(stats, t, "1000");
@@ -47,14 +34,15 @@ const std::filesystem::path& workspace() {
         }
         // Racers named as in the seeds, with place rates, one of them zero.
         writeLinesAtomic(
-            std::filesystem::path(pattern) / "kdata.txt",
+            pattern / "kdata.txt",
             {samples::racerLine({.number = "4001", .name = "あおい　はな"}),
              samples::racerLine({.number = "4002",
                                  .name = "いずみ　けん",
                                  .placeRates = {"0000", "0999", "0001", "0500", "0300", "0100"}})});
-        return std::filesystem::path(pattern);
-    }()};
-    return dir.path;
+        return true;
+    }();
+    (void)filled;
+    return dir.path();
 }
 
 std::vector<std::string> linesOf(std::string_view bytes) {
