@@ -1,9 +1,9 @@
-#include "app/fonts.h"
+#include "ui/fonts.h"
 
 #include <QFont>
 #include <QStringList>
 
-#include "app/widgets.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 

@@ -1,8 +1,8 @@
-#include "app/list_box.h"
+#include "ui/list_box.h"
 
 #include <QMouseEvent>
 
-#include "app/widgets.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 

@@ -1,4 +1,4 @@
-#include "app/screens.h"
+#include "ui/screens.h"
 
 namespace kyotei::app {
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "app/error_report.h"
+#include "ui/error_report.h"
 
 namespace kyotei::app {
 

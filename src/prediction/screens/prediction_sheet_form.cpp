@@ -1,4 +1,4 @@
-#include "prediction/prediction_sheet_form.h"
+#include "prediction/screens/prediction_sheet_form.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/error_report.h"
-#include "app/widgets.h"
 #include "prediction/course_factors.h"
-#include "prediction/saved_prediction_loader_form.h"
 #include "prediction/scoring.h"
+#include "prediction/screens/saved_prediction_loader_form.h"
+#include "ui/error_report.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {

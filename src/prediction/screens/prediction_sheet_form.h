@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_data.h"
-#include "app/screens.h"
 #include "prediction/prediction_sheet.h"
 #include "prediction/saved_prediction.h"
+#include "ui/app_data.h"
+#include "ui/screens.h"
 
 class QComboBox;
 class QLabel;

@@ -1,14 +1,14 @@
-#include "prediction/saved_prediction_loader_form.h"
+#include "prediction/screens/saved_prediction_loader_form.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/dialogs.h"
-#include "app/widgets.h"
-#include "prediction/prediction_sheet_form.h"
 #include "prediction/saved_prediction.h"
+#include "prediction/screens/prediction_sheet_form.h"
+#include "ui/dialogs.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {

@@ -2,7 +2,7 @@
 // and puts it back on the prediction sheet that opened the loader; "キャンセル" leaves.
 #pragma once
 
-#include "app/screens.h"
+#include "ui/screens.h"
 
 class QLabel;
 

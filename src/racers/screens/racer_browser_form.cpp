@@ -1,10 +1,10 @@
-#include "racers/racer_browser_form.h"
+#include "racers/screens/racer_browser_form.h"
 
-#include "app/error_report.h"
-#include "app/list_box.h"
-#include "app/widgets.h"
 #include "common/error.h"
-#include "racers/racer_profile_form.h"
+#include "racers/screens/racer_profile_form.h"
+#include "ui/error_report.h"
+#include "ui/list_box.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/app_data.h"
-#include "app/screens.h"
 #include "racers/racer_table.h"
+#include "ui/app_data.h"
+#include "ui/screens.h"
 
 class QLabel;
 class QPushButton;

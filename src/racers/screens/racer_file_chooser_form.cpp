@@ -1,13 +1,13 @@
-#include "racers/racer_file_chooser_form.h"
+#include "racers/screens/racer_file_chooser_form.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/error_report.h"
-#include "app/list_box.h"
-#include "app/widgets.h"
 #include "common/error.h"
 #include "racers/racer_update.h"
+#include "ui/error_report.h"
+#include "ui/list_box.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/app_data.h"
-#include "app/screens.h"
+#include "ui/app_data.h"
+#include "ui/screens.h"
 
 class QLabel;
 

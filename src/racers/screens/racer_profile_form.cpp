@@ -1,11 +1,11 @@
-#include "racers/racer_profile_form.h"
+#include "racers/screens/racer_profile_form.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/error_report.h"
-#include "app/widgets.h"
-#include "racers/racer_browser_form.h"
+#include "racers/screens/racer_browser_form.h"
+#include "ui/error_report.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {

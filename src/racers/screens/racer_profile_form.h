@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "app/app_data.h"
-#include "app/screens.h"
 #include "racers/racer_profile.h"
+#include "ui/app_data.h"
+#include "ui/screens.h"
 
 class QLabel;
 

@@ -1,12 +1,12 @@
-#include "racers/racer_update_form.h"
+#include "racers/screens/racer_update_form.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/error_report.h"
-#include "app/widgets.h"
-#include "racers/racer_file_chooser_form.h"
+#include "racers/screens/racer_file_chooser_form.h"
+#include "ui/error_report.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 

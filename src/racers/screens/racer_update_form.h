@@ -2,8 +2,8 @@
 // folder; "更新開始" opens a chooser of the file to make the new kdata.txt.
 #pragma once
 
-#include "app/app_data.h"
-#include "app/screens.h"
+#include "ui/app_data.h"
+#include "ui/screens.h"
 
 namespace kyotei::app {
 

@@ -1,13 +1,13 @@
-#include "stadiums/stadium_chooser_form.h"
+#include "stadiums/screens/stadium_chooser_form.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/widgets.h"
+#include "stadiums/screens/tendency_report_form.h"
 #include "stadiums/stadium_table.h"
-#include "stadiums/tendency_report_form.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 

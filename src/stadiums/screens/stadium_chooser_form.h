@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/app_data.h"
-#include "app/screens.h"
+#include "ui/app_data.h"
+#include "ui/screens.h"
 
 class QComboBox;
 

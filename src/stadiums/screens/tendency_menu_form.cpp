@@ -1,13 +1,13 @@
-#include "stadiums/tendency_menu_form.h"
+#include "stadiums/screens/tendency_menu_form.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/dialogs.h"
-#include "app/widgets.h"
 #include "stadiums/results_import.h"
-#include "stadiums/stadium_chooser_form.h"
+#include "stadiums/screens/stadium_chooser_form.h"
+#include "ui/dialogs.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 

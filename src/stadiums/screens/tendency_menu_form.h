@@ -1,8 +1,8 @@
 // TForm8, the stadium tendency menu: opens the stadium chooser and imports race results files.
 #pragma once
 
-#include "app/app_data.h"
-#include "app/screens.h"
+#include "ui/app_data.h"
+#include "ui/screens.h"
 
 class QLabel;
 class QPushButton;

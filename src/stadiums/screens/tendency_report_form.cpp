@@ -1,4 +1,4 @@
-#include "stadiums/tendency_report_form.h"
+#include "stadiums/screens/tendency_report_form.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/widgets.h"
 #include "common/error.h"
 #include "stadiums/stadium_table.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {

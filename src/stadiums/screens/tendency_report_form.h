@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "app/app_data.h"
-#include "app/screens.h"
 #include "stadiums/tendency_report.h"
+#include "ui/app_data.h"
+#include "ui/screens.h"
 
 class QComboBox;
 class QLabel;

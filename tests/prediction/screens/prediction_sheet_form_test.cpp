@@ -1,4 +1,4 @@
-#include "prediction/prediction_sheet_form.h"
+#include "prediction/screens/prediction_sheet_form.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@
 #include <QTest>
 
 #include "app/main_menu_form.h"
-#include "app/widgets.h"
 #include "common/cp932.h"
 #include "prediction/scoring.h"
 #include "samples/racer_lines.h"
 #include "sheet_fixture.h"
 #include "stadium_files.h"
 #include "support/ui_helpers.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {

@@ -1,5 +1,5 @@
 // The save button of the prediction sheet and the loader TForm7, driven through their widgets.
-#include "prediction/saved_prediction_loader_form.h"
+#include "prediction/screens/saved_prediction_loader_form.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@
 #include <QTest>
 #include <cerrno>
 
-#include "app/dialogs.h"
-#include "app/widgets.h"
 #include "common/text_file.h"
-#include "prediction/prediction_sheet_form.h"
+#include "prediction/screens/prediction_sheet_form.h"
 #include "samples/racer_lines.h"
 #include "sheet_fixture.h"
 #include "stadium_files.h"
 #include "support/cli_runner.h"
 #include "support/ui_helpers.h"
+#include "ui/dialogs.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {

@@ -13,15 +13,15 @@
 #include <array>
 
 #include "app/main_menu_form.h"
-#include "app/screens.h"
-#include "app/widgets.h"
-#include "racers/racer_browser_form.h"
-#include "racers/racer_file_chooser_form.h"
-#include "racers/racer_profile_form.h"
-#include "racers/racer_update_form.h"
+#include "racers/screens/racer_browser_form.h"
+#include "racers/screens/racer_file_chooser_form.h"
+#include "racers/screens/racer_profile_form.h"
+#include "racers/screens/racer_update_form.h"
 #include "samples/racer_lines.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
+#include "ui/screens.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {

@@ -7,19 +7,19 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/dialogs.h"
 #include "common/cp932.h"
 #include "common/text_file.h"
 #include "samples/picture.h"
 #include "samples/results_file.h"
 #include "stadiums/results_import.h"
-#include "stadiums/stadium_chooser_form.h"
+#include "stadiums/screens/stadium_chooser_form.h"
+#include "stadiums/screens/tendency_menu_form.h"
+#include "stadiums/screens/tendency_report_form.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
-#include "stadiums/tendency_menu_form.h"
-#include "stadiums/tendency_report_form.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
+#include "ui/dialogs.h"
 
 namespace kyotei::app {
 namespace {
