@@ -3,7 +3,8 @@
 add_library(kyotei_options INTERFACE)
 target_compile_features(kyotei_options INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
-target_compile_options(kyotei_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+target_compile_options(kyotei_options INTERFACE -Wall -Wextra -Wpedantic -Werror
+    -Wold-style-cast -Wnon-virtual-dtor)
 # GCC 12 at -O2 reports "literal" + std::string as overlapping memcpy (-Wrestrict, GCC bug
 # 105329), which stops every optimised build; the warning is false there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -11,7 +12,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 target_compile_definitions(kyotei_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
-    QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
+    QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
 if(KYOTEI_FUZZ)
     # Every library gets the fuzzer's coverage instrumentation; the programs add the runtime.

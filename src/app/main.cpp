@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "app/app_data.h"
-#include "app/error_report.h"
-#include "app/fonts.h"
 #include "app/main_menu_form.h"
+#include "ui/app_data.h"
+#include "ui/error_report.h"
+#include "ui/fonts.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

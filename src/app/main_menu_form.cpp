@@ -7,14 +7,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/error_report.h"
-#include "app/screens.h"
-#include "app/widgets.h"
-#include "prediction/prediction_sheet_form.h"
-#include "racers/racer_browser_form.h"
-#include "racers/racer_update_form.h"
+#include "prediction/screens/prediction_sheet_form.h"
+#include "racers/screens/racer_browser_form.h"
+#include "racers/screens/racer_update_form.h"
 #include "stadiums/batch_import.h"
-#include "stadiums/tendency_menu_form.h"
+#include "stadiums/screens/tendency_menu_form.h"
+#include "ui/error_report.h"
+#include "ui/screens.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 

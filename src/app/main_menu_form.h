@@ -3,7 +3,7 @@
 
 #include <QMainWindow>
 
-#include "app/app_data.h"
+#include "ui/app_data.h"
 
 class QAction;
 class QLabel;

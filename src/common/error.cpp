@@ -5,6 +5,87 @@
 #include "common/cp932.h"
 
 namespace kyotei {
+
+Error::Error(ErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {
+    shown_ = describe();
+}
+
+Error Error::namingItsPlace(ErrorKind kind, std::string message, std::string file,
+                            std::string member) {
+    Error e(kind, std::move(message));
+    e.place_.file = std::move(file);
+    e.place_.member = std::move(member);
+    e.placeInMessage_ = true;
+    e.shown_ = e.describe();
+    return e;
+}
+
+Error& Error::inFile(std::string_view file) {
+    if (place_.file.empty()) {
+        place_.file = file;
+        shown_ = describe();
+    }
+    return *this;
+}
+
+Error& Error::inMember(std::string_view member) {
+    if (place_.member.empty()) {
+        place_.member = member;
+        shown_ = describe();
+    }
+    return *this;
+}
+
+Error& Error::atLine(std::size_t line) {
+    if (place_.line == 0) {
+        place_.line = line;
+        shown_ = describe();
+    }
+    return *this;
+}
+
+Error& Error::whileReading(std::string_view workspaceFile) {
+    if (place_.readingOf.empty()) {
+        place_.readingOf = workspaceFile;
+        shown_ = describe();
+    }
+    return *this;
+}
+
+Error& Error::withNote(std::string_view note) {
+    if (note_.empty()) {
+        note_ = note;
+        shown_ = describe();
+    }
+    return *this;
+}
+
+Error Error::withoutPlace() const {
+    return placeInMessage_ ? *this : Error(kind_, message_);
+}
+
+std::string Error::describe() const {
+    std::string text;
+    if (!placeInMessage_ && !place_.file.empty()) {
+        text = place_.file;
+        if (!place_.member.empty()) {
+            text += " (" + place_.member + ")";
+        }
+        if (place_.line != 0) {
+            text += " の " + std::to_string(place_.line) + " 行目";
+        }
+        if (!place_.readingOf.empty()) {
+            text += " (" + place_.readingOf + ")";
+        }
+        text += ": ";
+    }
+    text += message_;
+    if (!note_.empty()) {
+        text += " " + note_;
+    }
+    return text;
+}
+
 namespace errors {
 
 Error fileNotFound() {

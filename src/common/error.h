@@ -1,9 +1,11 @@
 // kyotei::Error: the one error type of the program. Its message is UTF-8 text worded exactly
-// as the user sees it; the GUI's error report and the command line show it unchanged
-// (the report adds the final "." by withReportDot).
+// as the user sees it; its place (file, archive member, line) is kept as fields and put in
+// front of the message in one place, describe(). The GUI's error report and the command line
+// show what() unchanged (the report adds the final "." by withReportDot).
 #pragma once
 
-#include <stdexcept>
+#include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -25,13 +27,58 @@ enum class ErrorKind {
     Other,
 };
 
-class Error : public std::runtime_error {
+// Where an error happened, as far as the code that met it knows: each part is filled in by the
+// code that knows it (the walk of a file its line, the import the file and the archive member,
+// the commit the file it was writing). Texts are UTF-8.
+struct ErrorPlace {
+    std::string file;       // a file as the user named it, or a workspace file's name
+    std::string member;     // the archive member within the file; empty for none
+    std::size_t line = 0;   // the line being read (from 1); 0 for none
+    std::string readingOf;  // a workspace file being read for that line; empty for none
+
+    bool operator==(const ErrorPlace&) const = default;
+};
+
+class Error : public std::exception {
   public:
-    Error(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Error(ErrorKind kind, std::string message);
+    // An error whose sentence names its place itself ("LZH 書庫 'k.lzh' が壊れています"): the
+    // place is kept as fields all the same, and never put in front of the sentence again.
+    static Error namingItsPlace(ErrorKind kind, std::string message, std::string file,
+                                std::string member = {});
+
     ErrorKind kind() const noexcept { return kind_; }
+    // The message alone, as the runtime words it.
+    const std::string& message() const noexcept { return message_; }
+    const ErrorPlace& place() const noexcept { return place_; }
+    // A remark shown after the message, such as what happens next; empty for none.
+    const std::string& note() const noexcept { return note_; }
+
+    // Each fills its part of the place unless it is known already (the code nearest to the
+    // fault knows best), and returns the error.
+    Error& inFile(std::string_view file);
+    Error& inMember(std::string_view member);
+    Error& atLine(std::size_t line);
+    Error& whileReading(std::string_view workspaceFile);
+    Error& withNote(std::string_view note);
+    // The same error without its place and note: the message as the runtime reports it.
+    Error withoutPlace() const;
+
+    // The text shown to the user: "file (member) の N 行目 (workspace file): message note".
+    // The place is shown when it names a file, and each of its parts when known; an error whose
+    // sentence names its place shows the sentence (and the note).
+    const char* what() const noexcept override { return shown_.c_str(); }
 
   private:
+    // The one wording of an error with its place, made again whenever a part is filled in.
+    std::string describe() const;
+
     ErrorKind kind_;
+    std::string message_;
+    ErrorPlace place_;
+    std::string note_;
+    bool placeInMessage_ = false;
+    std::string shown_;
 };
 
 namespace errors {

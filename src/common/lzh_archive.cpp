@@ -69,13 +69,18 @@ std::string quotedName(std::string_view utf8) {
 }
 
 Error damagedArchive(std::string_view archive) {
-    return errors::other("LZH 書庫 " + quotedName(archive) + " が壊れています");
+    return Error::namingItsPlace(ErrorKind::Other,
+                                 "LZH 書庫 " + quotedName(archive) + " が壊れています",
+                                 std::string(archive));
 }
 
 Error damagedMember(std::string_view archive, std::string_view member, std::string_view why) {
-    return errors::other("LZH 書庫 " + quotedName(archive) + " の " +
-                         quotedName(cp932ToUtf8(member)) + " が壊れています (" + std::string(why) +
-                         ")");
+    const std::string memberUtf8 = cp932ToUtf8(member);
+    return Error::namingItsPlace(ErrorKind::Other,
+                                 "LZH 書庫 " + quotedName(archive) + " の " +
+                                     quotedName(memberUtf8) + " が壊れています (" +
+                                     std::string(why) + ")",
+                                 std::string(archive), memberUtf8);
 }
 
 std::string memberName(const LHAFileHeader& header) {

@@ -67,7 +67,9 @@ bool isDecimalSyntax(std::string_view s) noexcept {
 // 2^128 (round half to even goes up there).
 constexpr long double kFloatOverflowFrom = 0x1p128L - 0x1p103L;
 
-bool fitsSingle(long double v) noexcept { return std::fabs(v) < kFloatOverflowFrom; }
+bool fitsSingle(long double v) noexcept {
+    return std::fabs(v) < kFloatOverflowFrom;
+}
 
 }  // namespace
 

@@ -95,26 +95,14 @@ std::string fileNameText(const std::filesystem::path& p) {
     return p.filename().string();
 }
 
-// "K191031.TXT" or "k191031.lzh (k191031.txt)": a day as errors name it.
+// "K191031.TXT" or "k191031.lzh (k191031.txt)": a day as the refusal of a day seen twice names
+// it.
 std::string dayName(const std::filesystem::path& source, std::string_view member) {
     std::string name = source.string();
     if (!member.empty()) {
         name += " (" + cp932ToUtf8(member) + ")";
     }
     return name;
-}
-
-ImportError located(const Error& cause, const std::string& where) {
-    return ImportError(cause, where + ": " + cause.what());
-}
-
-// The same, unless the cause's message names the place already (as a damaged archive's does).
-ImportError locatedUnlessNamed(const Error& cause, const std::string& where,
-                               std::string_view named) {
-    if (std::string_view(cause.what()).find(named) != std::string_view::npos) {
-        return ImportError(cause, cause.what());
-    }
-    return located(cause, where);
 }
 
 // --- the journal ---------------------------------------------------------------------------
@@ -150,9 +138,11 @@ std::string journalText(const std::vector<PendingRename>& renames) {
 }
 
 Error unreadableJournal() {
-    return errors::other("取り込みの記録 '" + std::string(kImportJournalName) +
-                         "' はこのプログラムが書いたものではありません。中身を確かめて取り除いて"
-                         "ください");
+    return Error::namingItsPlace(
+        ErrorKind::Other,
+        "取り込みの記録 '" + std::string(kImportJournalName) +
+            "' はこのプログラムが書いたものではありません。中身を確かめて取り除いてください",
+        std::string(kImportJournalName));
 }
 
 // The renames a journal lists. Only temporary files of stadium files beside their stadium
@@ -252,8 +242,8 @@ class BatchRecords final : public ResultsBlockHandler {
                 // import would change it (for instance lines after the 370th, or after Ctrl+Z).
                 slot.original = readRawFileBytes(stadiumFilePath(workspace_, stadium));
                 loadAllFromBytes(slot.stats, slot.original);
-            } catch (const Error&) {
-                failedStadium_ = &stadium;
+            } catch (Error& e) {
+                e.whileReading(fileNameText(stadiumFilePath({}, stadium)));
                 throw;
             }
             slot.loaded = true;
@@ -269,8 +259,6 @@ class BatchRecords final : public ResultsBlockHandler {
         last_ = &stadium;
     }
 
-    // The stadium whose file failed to load, if that is what ended the walk.
-    const Stadium* failedStadium() const noexcept { return failedStadium_; }
     const Stadium* lastStadium() const noexcept { return last_; }
     const StadiumStats& record(const Stadium& stadium) { return slotOf(stadium).stats; }
 
@@ -306,9 +294,9 @@ class BatchRecords final : public ResultsBlockHandler {
             const std::filesystem::path target = stadiumFilePath(workspace_, s);
             try {
                 temporaries.push_back(writeTemporaryBeside(target, bytes));
-            } catch (const Error& e) {
+            } catch (Error& e) {
                 removeTemporaries();
-                throw located(e, fileNameText(target));
+                throw e.inFile(fileNameText(target));
             }
             renames.push_back({fileNameText(temporaries.back()), fileNameText(target)});
         }
@@ -320,20 +308,19 @@ class BatchRecords final : public ResultsBlockHandler {
         const std::filesystem::path journal = workspace_ / std::string(kImportJournalName);
         try {
             writeFileAtomic(journal, journalText(renames));
-        } catch (const Error& e) {
+        } catch (Error& e) {
             removeTemporaries();
-            throw located(e, std::string(kImportJournalName));
+            throw e.inFile(kImportJournalName);
         }
         reached(CommitStep::JournalWritten);
 
         for (const PendingRename& r : renames) {
             try {
                 renameFileUnflushed(workspace_ / r.temporary, workspace_ / r.target);
-            } catch (const Error& e) {
+            } catch (Error& e) {
                 // The journal stays: the next import completes the commit.
                 lock.syncFolder();
-                throw ImportError(
-                    e, r.target + ": " + e.what() + " (取り込みは次の取り込みの始めに完了します)");
+                throw e.inFile(r.target).withNote("(取り込みは次の取り込みの始めに完了します)");
             }
             reached(CommitStep::FileRenamed);
         }
@@ -361,7 +348,6 @@ class BatchRecords final : public ResultsBlockHandler {
     const std::filesystem::path& workspace_;
     const ImportStatus& status_;
     std::array<Slot, kStadiumCount> slots_{};
-    const Stadium* failedStadium_ = nullptr;
     const Stadium* last_ = nullptr;
 };
 
@@ -388,8 +374,8 @@ std::vector<std::filesystem::path> listResultsSources(
         std::error_code ec;
         const auto status = std::filesystem::status(input, ec);
         if (!std::filesystem::exists(status)) {
-            throw located(errors::fromErrno(ec && ec.value() != ENOENT ? ec.value() : ENOENT),
-                          input.string());
+            throw errors::fromErrno(ec && ec.value() != ENOENT ? ec.value() : ENOENT)
+                .inFile(input.string());
         }
         if (!std::filesystem::is_directory(status)) {
             sources.push_back(input);
@@ -410,7 +396,7 @@ std::vector<std::filesystem::path> listResultsSources(
             }
         }
         if (ec) {
-            throw located(errors::fromErrno(ec.value()), input.string());
+            throw errors::fromErrno(ec.value()).inFile(input.string());
         }
         std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
             return std::tie(a.key, a.name) < std::tie(b.key, b.name);
@@ -442,14 +428,13 @@ BatchSummary importResultsBatch(const std::vector<std::filesystem::path>& inputs
     std::optional<WorkspaceLock> lock;
     try {
         lock.emplace(workspace);
-    } catch (const Error& e) {
-        throw located(e, workspace.string());
+    } catch (Error& e) {
+        throw e.inFile(workspace.string());
     }
     try {
         recoverLocked(workspace, *lock);
-    } catch (const Error& e) {
-        throw locatedUnlessNamed(e, (workspace / std::string(kImportJournalName)).string(),
-                                 kImportJournalName);
+    } catch (Error& e) {
+        throw e.inFile((workspace / std::string(kImportJournalName)).string());
     }
 
     // Archives are unpacked a few ahead on other threads while the days before them are
@@ -481,8 +466,8 @@ BatchSummary importResultsBatch(const std::vector<std::filesystem::path>& inputs
             std::future<std::vector<ResultsText>> next = std::move(reading.front());
             reading.pop_front();
             texts = next.get();
-        } catch (const Error& e) {
-            throw locatedUnlessNamed(e, source.string(), source.string());
+        } catch (Error& e) {
+            throw e.inFile(source.string());
         }
         progress.daysTotal += texts.size() - 1;
         for (std::size_t k = 0; k < texts.size(); ++k) {
@@ -493,19 +478,14 @@ BatchSummary importResultsBatch(const std::vector<std::filesystem::path>& inputs
             const std::string key =
                 upperText(text.member.empty() ? fileNameText(source) : text.member);
             if (const auto [it, fresh] = dayNames.emplace(key, name); !fresh) {
-                const Error twice = errors::other("同じ日の競走成績が 2 度あります: '" +
-                                                  it->second + "' と '" + name + "'");
-                throw ImportError(twice, twice.what());
+                throw errors::other("同じ日の競走成績が 2 度あります: '" + it->second + "' と '" +
+                                    name + "'");
             }
             DayImport day{source, text.member, {}};
             try {
                 day.summary = applyRaceResults(text.bytes, records, options.status);
-            } catch (const ResultsLineError& e) {
-                std::string where = name + " の " + std::to_string(e.line()) + " 行目";
-                if (const Stadium* s = records.failedStadium()) {
-                    where += " (" + fileNameText(stadiumFilePath(workspace, *s)) + ")";
-                }
-                throw located(e, where);
+            } catch (Error& e) {
+                throw e.inFile(source.string()).inMember(cp932ToUtf8(text.member));
             }
             summary.blocks += static_cast<int>(day.summary.stadiums.size());
             summary.races += day.summary.races;

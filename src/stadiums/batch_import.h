@@ -66,28 +66,17 @@ struct BatchSummary {
     int filesWritten = 0;               // stadium files whose bytes changed
 };
 
-// An error of a batch import. what() names where it happened: the source (and archive member)
-// and the line, or the stadium file; cause() is the error as the runtime reports it, with the
-// same kind.
-class ImportError : public Error {
-  public:
-    ImportError(const Error& cause, const std::string& locatedMessage)
-        : Error(cause.kind(), locatedMessage), cause_(cause) {}
-    const Error& cause() const noexcept { return cause_; }
-
-  private:
-    Error cause_;
-};
-
 // The sources the inputs stand for, in import order: a file as given, a folder as its
 // "K*.TXT" and "k*.lzh" files (regular files, not hidden) in name order, letter case ignored.
-// An input that does not exist is an ImportError naming it.
+// An input that does not exist is an Error in that file.
 std::vector<std::filesystem::path> listResultsSources(
     const std::vector<std::filesystem::path>& inputs);
 
 // Imports the days of all inputs into the stadium files of the workspace, all or nothing (see
-// above). Errors are ImportError. When `lastRecord` is given it receives the record of the last
-// block's stadium (the shared record of the one-file import).
+// above). An error keeps where it happened as its place: the source (and archive member) and
+// the line with the stadium file being read, or the stadium file or journal being written.
+// When `lastRecord` is given it receives the record of the last block's stadium (the shared
+// record of the one-file import).
 BatchSummary importResultsBatch(const std::vector<std::filesystem::path>& inputs,
                                 const std::filesystem::path& workspace,
                                 const BatchOptions& options = {},

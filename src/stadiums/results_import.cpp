@@ -41,10 +41,9 @@ class Walk {
     ImportSummary run() {
         try {
             walk();
-        } catch (const ResultsLineError&) {
+        } catch (Error& e) {
+            e.atLine(reader_.lineNumber());
             throw;
-        } catch (const Error& e) {
-            throw ResultsLineError(e, reader_.lineNumber());
         }
         return std::move(summary_);
     }
@@ -160,8 +159,8 @@ ImportSummary importRaceResults(const std::filesystem::path& resultsFile,
             summary.races += day.summary.races;
         }
         return summary;
-    } catch (const ImportError& e) {
-        throw e.cause();
+    } catch (const Error& e) {
+        throw e.withoutPlace();
     }
 }
 

@@ -52,22 +52,12 @@ class ResultsBlockHandler {
     virtual void endBlock(const Stadium& stadium, StadiumStats& stats) = 0;
 };
 
-// An error met while walking a results text: the same kind and message as the error that
-// caused it (a payout that is no integer, a sum that would overflow, an unknown stadium key,
-// the handler's own), with the number of the line being read (from 1).
-class ResultsLineError : public Error {
-  public:
-    ResultsLineError(const Error& cause, std::size_t line) : Error(cause), line_(line) {}
-    std::size_t line() const noexcept { return line_; }
-
-  private:
-    std::size_t line_;
-};
-
 // Walks the bytes of one results file and records every block through the handler. Reports
 // the stadium key of each block and the trifecta and exacta field of each payout line through
 // `status` (may be empty); the final "処理が終わりました。" is left to the caller. The summary
-// counts the blocks that reached endBlock. Errors are thrown as ResultsLineError.
+// counts the blocks that reached endBlock. An error (a payout that is no integer, a sum that
+// would overflow, an unknown stadium key, the handler's own) is thrown with the number of the
+// line being read (from 1) as its place's line.
 ImportSummary applyRaceResults(std::string_view resultsBytes, ResultsBlockHandler& handler,
                                const ImportStatus& status);
 

@@ -41,8 +41,10 @@ std::vector<ResultsText> resultsTexts(std::string bytes, std::string_view name) 
     }
     std::vector<LzhMember> members = readLzhArchive(bytes, name, isResultsMemberName);
     if (members.empty()) {
-        throw errors::other("LZH 書庫 '" + std::string(name) +
-                            "' に競走成績ファイル (K*.TXT) がありません");
+        throw Error::namingItsPlace(
+            ErrorKind::Other,
+            "LZH 書庫 '" + std::string(name) + "' に競走成績ファイル (K*.TXT) がありません",
+            std::string(name));
     }
     std::stable_sort(members.begin(), members.end(), [](const LzhMember& a, const LzhMember& b) {
         return lessIgnoringCase(a.name, b.name);

@@ -10,7 +10,7 @@
 #include <QPointer>
 
 #include "samples/racer_lines.h"
-#include "stadiums/tendency_menu_form.h"
+#include "stadiums/screens/tendency_menu_form.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
 

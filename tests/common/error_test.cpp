@@ -25,6 +25,40 @@ TEST(Error, ErrnoMapsToTheFileErrors) {
     EXPECT_STREQ(errors::fromErrno(ENOSPC).what(), "I/O エラー (28)");
 }
 
+TEST(Error, ThePlaceIsKeptAsFieldsAndShownInFrontOfTheMessage) {
+    Error e = errors::notInteger("12x");
+    EXPECT_STREQ(e.what(), "'12x' は整数ではありません");  // no file: no place shown
+    e.atLine(18);
+    EXPECT_STREQ(e.what(), "'12x' は整数ではありません");
+    e.inFile("k191031.lzh").inMember("k191031.txt").whileReading("戸田.txt");
+    EXPECT_STREQ(e.what(),
+                 "k191031.lzh (k191031.txt) の 18 行目 (戸田.txt): '12x' は整数ではありません");
+    // The code nearest to the fault knows best: a part once set stays.
+    e.inFile("other").atLine(3);
+    EXPECT_EQ(
+        e.place(),
+        (ErrorPlace{
+            .file = "k191031.lzh", .member = "k191031.txt", .line = 18, .readingOf = "戸田.txt"}));
+    EXPECT_EQ(e.message(), "'12x' は整数ではありません");
+    EXPECT_EQ(e.kind(), ErrorKind::NotInteger);
+    // Without its place it is the error as the runtime reports it.
+    EXPECT_STREQ(e.withoutPlace().what(), "'12x' は整数ではありません");
+    EXPECT_EQ(e.withoutPlace().kind(), ErrorKind::NotInteger);
+
+    Error io = errors::io(5);
+    io.inFile("桐生.txt").withNote("(あとで完了します)");
+    EXPECT_STREQ(io.what(), "桐生.txt: I/O エラー (5) (あとで完了します)");
+}
+
+TEST(Error, ASentenceThatNamesItsPlaceIsShownAsItIs) {
+    Error e = Error::namingItsPlace(ErrorKind::Other, "書庫 'k.lzh' が壊れています", "k.lzh");
+    e.inFile("/downloads/k.lzh").atLine(4);
+    EXPECT_STREQ(e.what(), "書庫 'k.lzh' が壊れています");
+    EXPECT_EQ(e.place().file, "k.lzh");
+    EXPECT_EQ(e.place().line, 4u);
+    EXPECT_STREQ(e.withoutPlace().what(), "書庫 'k.lzh' が壊れています");
+}
+
 TEST(Error, ReportAddsADotAfterCharactersThatSortAfterIt) {
     struct Case {
         const char* message;

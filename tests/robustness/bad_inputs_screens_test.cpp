@@ -8,17 +8,17 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/dialogs.h"
-#include "prediction/prediction_sheet_form.h"
-#include "racers/racer_browser_form.h"
-#include "racers/racer_profile_form.h"
+#include "prediction/screens/prediction_sheet_form.h"
+#include "racers/screens/racer_browser_form.h"
+#include "racers/screens/racer_profile_form.h"
 #include "samples/picture.h"
 #include "samples/racer_lines.h"
+#include "stadiums/screens/tendency_menu_form.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
-#include "stadiums/tendency_menu_form.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
+#include "ui/dialogs.h"
 
 namespace kyotei::app {
 namespace {

@@ -219,9 +219,9 @@ std::string errorText(const std::vector<fs::path>& inputs, const fs::path& works
                       std::string* cause = nullptr) {
     try {
         importResultsBatch(inputs, workspace);
-    } catch (const ImportError& e) {
+    } catch (const Error& e) {
         if (cause != nullptr) {
-            *cause = e.cause().what();
+            *cause = e.message();
         }
         return e.what();
     }

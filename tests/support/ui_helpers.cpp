@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "app/error_report.h"
+#include "ui/error_report.h"
 
 namespace kyotei::test {
 

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "app/error_report.h"
-#include "app/fonts.h"
+#include "ui/error_report.h"
+#include "ui/fonts.h"
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -1,0 +1,126 @@
+// TForm4, the prediction sheet: stadium, race and wind lists, six rows of boats (racer list,
+// course list, motor and boat figure boxes, correction slider), the buttons and the result
+// labels. The handlers read their control, call the sheet's rules and show the result.
+//
+// List handlers run on the user's choice (textActivated) and on typing (the line edit's
+// textEdited), never when code sets a list's text (setSelectorText). Edit box handlers run on
+// every change of the text, also from code (textChanged). ComboBox7Enter runs when the stadium
+// list receives the focus from the user (click or Tab key).
+//
+// The sheet is also the view the saved-sheet loader (TForm7) fills: it sets the lists' texts
+// without running their handlers and the figure boxes' texts with theirs.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "prediction/prediction_sheet.h"
+#include "prediction/saved_prediction.h"
+#include "ui/app_data.h"
+#include "ui/screens.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace kyotei::app {
+
+class TForm4 : public Screen, public SavedPredictionView {
+    Q_OBJECT
+  public:
+    TForm4(QWidget* opener, AppData& data);
+    ~TForm4() override;
+
+    // Creation step: loads kdata.txt and gives the sheet its defaults, then fills the lists.
+    // Without kdata.txt it throws before anything changed: the lists stay empty (the wind and
+    // course lists still show their texts) and the sheet stays zeroed.
+    void FormCreate();
+
+    void ComboBox1Change();  // racer lists of boats 1 to 6
+    void ComboBox2Change();
+    void ComboBox3Change();
+    void ComboBox4Change();
+    void ComboBox5Change();
+    void ComboBox6Change();
+    void ComboBox7Change();  // stadium list: recomputes the course factors
+    void ComboBox7Enter();
+    void ComboBox8Change();   // race
+    void ComboBox9Change();   // wind
+    void ComboBox10Change();  // course lists of boats 1 to 6
+    void ComboBox11Change();
+    void ComboBox12Change();
+    void ComboBox13Change();
+    void ComboBox14Change();
+    void ComboBox15Change();
+    void Edit1Change();  // motor figures of boats 1 to 6
+    void Edit2Change();
+    void Edit3Change();
+    void Edit4Change();
+    void Edit5Change();
+    void Edit6Change();
+    void Edit7Change();  // boat figures of boats 1 to 6
+    void Edit8Change();
+    void Edit9Change();
+    void Edit10Change();
+    void Edit11Change();
+    void Edit12Change();
+    void TrackBar1Change();  // corrections of boats 1 to 6
+    void TrackBar2Change();
+    void TrackBar3Change();
+    void TrackBar4Change();
+    void TrackBar5Change();
+    void TrackBar6Change();
+    void Button1Click();  // 予想開始
+    void Button2Click();  // メニューに戻る
+    void Button3Click();  // 保存: writes the sheet to stadium + race + ".kty"
+    void Button4Click();  // ファイル入力: hides the result and the save message, opens a loader
+
+    PredictionSheet& sheet() { return sheet_; }
+    const PredictionSheet& sheet() const { return sheet_; }
+    AppData& data() { return data_; }
+
+    // Sets a list's text from code without running its change handler: selects the item of
+    // that text, or shows the text with no item selected when no item has it.
+    void setSelectorText(QComboBox* combo, const QString& text);
+    // The CP932 bytes of a list's text: the selected item's own bytes when the text is that
+    // item's, otherwise the shown text converted to CP932.
+    static std::string selectorBytes(const QComboBox* combo);
+
+    // SavedPredictionView: the loader's texts (CP932) on the lists and boxes.
+    void setRaceText(std::string_view text) override;
+    void setRacerText(int boat, std::string_view text) override;
+    void setStadiumText(std::string_view text) override;
+    void setCourseText(int boat, std::string_view text) override;
+    void setFigureText(int box, std::string_view text) override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QComboBox* makeList(const QString& name, int x, int y, int width);
+    QLineEdit* makeEdit(const QString& name, int x, int y);
+    void connectHandlers();
+    void fillLists();
+    SheetListTexts listTexts() const;
+
+    void racerChanged(int boat);
+    void courseChanged(int boat);
+    void motorChanged(int boat);
+    void boatFigureChanged(int boat);
+    void sliderMoved(int boat);
+
+    AppData& data_;
+    PredictionSheet sheet_;
+    std::array<QComboBox*, 15> lists_{};     // ComboBox1 to ComboBox15
+    std::array<QLineEdit*, 12> edits_{};     // Edit1 to Edit12
+    std::array<QSlider*, 6> sliders_{};      // TrackBar1 to TrackBar6
+    std::array<QPushButton*, 5> buttons_{};  // Button1 to Button5
+    QLabel* label15_ = nullptr;
+    QLabel* label16_ = nullptr;
+    QLabel* label29_ = nullptr;
+};
+
+}  // namespace kyotei::app

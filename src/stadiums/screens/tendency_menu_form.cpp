@@ -1,0 +1,60 @@
+#include "stadiums/screens/tendency_menu_form.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include "stadiums/results_import.h"
+#include "stadiums/screens/stadium_chooser_form.h"
+#include "ui/dialogs.h"
+#include "ui/widgets.h"
+
+namespace kyotei::app {
+
+TForm8::TForm8(QWidget* opener, AppData& data)
+    : Screen(opener, QStringLiteral("Form8")), data_(data) {
+    setWindowTitle(QStringLiteral("Form8"));
+    setFont(screenFont({.pixels = 12}));
+    makeLabel(this, QStringLiteral("Label1"), QStringLiteral("競艇場別傾向"), 56, 24,
+              {.pixels = 24, .bold = true});
+    label2_ = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Label2"), 232, 56,
+                        {.pixels = 16, .bold = true, .color = colors::red});
+    label2_->setVisible(false);
+    label2_->setEnabled(false);
+    const TextStyle buttonStyle{.pixels = 19, .bold = true};
+    auto* b1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("表示"), 48, 88, 75, 25,
+                          buttonStyle);
+    auto* b2 = makeButton(this, QStringLiteral("Button2"), QStringLiteral("データ追加"), 160, 88,
+                          129, 25, buttonStyle);
+    auto* b3 = makeButton(this, QStringLiteral("Button3"), QStringLiteral("戻る"), 344, 88, 75, 25,
+                          buttonStyle);
+    connect(b1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    connect(b2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    connect(b3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
+    resize(478, 184);
+    move(199, 284);
+}
+
+void TForm8::Button1Click() {
+    openScreen<TForm9>(this, data_);
+}
+
+void TForm8::Button2Click() {
+    const auto chosen = chooseOpenFile(this, QString::fromStdString(data_.workspace.string()),
+                                       QStringLiteral("*.txt"));
+    if (!chosen) {
+        return;
+    }
+    const std::filesystem::path file(QFile::encodeName(*chosen).toStdString());
+    importRaceResults(file, data_.workspace, data_.stats, [this](std::string_view status) {
+        setLabelText(label2_, fromCp932(status));
+        label2_->setEnabled(true);
+        label2_->setVisible(true);
+    });
+}
+
+void TForm8::Button3Click() {
+    leaveScreen(this);
+}
+
+}  // namespace kyotei::app

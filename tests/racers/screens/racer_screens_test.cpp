@@ -1,0 +1,512 @@
+// The racer screens driven through their real widgets: the browser (TForm3), the profile
+// (TForm6), the update screen (TForm2) and the file chooser (TForm5), and their menu items.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFontInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <array>
+
+#include "app/main_menu_form.h"
+#include "racers/screens/racer_browser_form.h"
+#include "racers/screens/racer_file_chooser_form.h"
+#include "racers/screens/racer_profile_form.h"
+#include "racers/screens/racer_update_form.h"
+#include "samples/racer_lines.h"
+#include "support/ui_helpers.h"
+#include "support/workspace.h"
+#include "ui/screens.h"
+#include "ui/widgets.h"
+
+namespace kyotei::app {
+namespace {
+
+using test::child;
+using test::sj;
+
+const QString kListError = QStringLiteral("リストのインデックスが範囲を超えています (-1)");
+
+QString labelText(const QWidget* form, const char* name) {
+    return child<QLabel>(form, name)->text();
+}
+
+QStringList itemTexts(const QListWidget* list) {
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row) {
+        texts << list->item(row)->text();
+    }
+    return texts;
+}
+
+int rowOf(const QListWidget* list, const QString& text, int nth = 0) {
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text() == text && nth-- == 0) {
+            return row;
+        }
+    }
+    ADD_FAILURE() << "no entry " << text.toStdString();
+    return -1;
+}
+
+// Presses and releases the left button over entry `row`, as a user picks it.
+void pick(QListWidget* list, int row) {
+    list->scrollToItem(list->item(row));
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Presses and releases the left button on the empty area below the last entry.
+void pickBelowTheEntries(QListWidget* list) {
+    const QPoint at(10, list->viewport()->height() - 3);
+    ASSERT_FALSE(list->indexAt(at).isValid());
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void press(const QWidget* form, const char* button) {
+    test::click(child<QPushButton>(form, button));
+}
+
+template <class Form>
+QList<Form*> screensOf(const QWidget* owner) {
+    return owner->findChildren<Form*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QString shown(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+struct RacerWorkspace : test::TempWorkspace {
+    RacerWorkspace() {
+        writeLines("kdata.txt",
+                   {
+                       samples::racerLine({.number = "4001", .name = "青波　一郎", .age = "30"}),
+                       samples::racerLine({.number = "4002", .name = "白浜　翔", .age = "25"}),
+                       samples::racerLine({.number = "4003", .name = "赤井　次郎", .age = "41"}),
+                       samples::racerLine({.number = "4004", .name = "白浜　翔", .age = "52"}),
+                       samples::racerLine({.number = "4005", .name = "石田　三郎", .age = "36"}),
+                   });
+        data.workspace = path();
+    }
+    AppData data;
+    QWidget opener;
+};
+
+TEST(RacerBrowser, ListsEveryRacerSortedWithItsNameBytes) {
+    RacerWorkspace ws;
+    test::ErrorRecorder errors;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    // Ascending by character code: 白 (U+767D) < 石 (U+77F3) < 赤 (U+8D64) < 青 (U+9752).
+    EXPECT_EQ(itemTexts(list), QStringList({shown("白浜　翔　　　　"), shown("白浜　翔　　　　"),
+                                            shown("石田　三郎　　　"), shown("赤井　次郎　　　"),
+                                            shown("青波　一郎　　　")}));
+    for (int row = 0; row < list->count(); ++row) {
+        const std::string bytes = list->item(row)->data(kBytesRole).toByteArray().toStdString();
+        EXPECT_EQ(bytes.size(), 16u);
+        EXPECT_EQ(fromCp932(bytes), list->item(row)->text());
+    }
+    EXPECT_EQ(ws.data.racers.count(), 5u);
+    EXPECT_TRUE(errors.messages.isEmpty());
+    EXPECT_TRUE(form3->selectedName().empty());
+}
+
+TEST(RacerBrowser, EmptiesTheTableBeforeLoading) {
+    RacerWorkspace ws;
+    ws.data.racers = parseRacerTable("9999OLD RACER\r\n");
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    EXPECT_EQ(ws.data.racers.count(), 5u);
+    EXPECT_EQ(child<QListWidget>(form3, "ListBox1")->count(), 5);
+}
+
+TEST(RacerBrowser, EitherDuplicateShowsTheOneFirstInTheFile) {
+    RacerWorkspace ws;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    for (const int nth : {0, 1}) {
+        pick(list, rowOf(list, shown("白浜　翔　　　　"), nth));
+        EXPECT_EQ(form3->selectedName(), sj("白浜　翔　　　　"));
+        press(form3, "Button1");
+        const auto profiles = screensOf<TForm6>(form3);
+        ASSERT_EQ(profiles.size(), nth + 1);
+        EXPECT_EQ(labelText(profiles.back(), "Label7"), QStringLiteral("25 歳"));
+    }
+}
+
+TEST(RacerBrowser, ShowWithNothingPickedOpensTheEmptyProfile) {
+    RacerWorkspace ws;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    press(form3, "Button1");
+    const auto profiles = screensOf<TForm6>(form3);
+    ASSERT_EQ(profiles.size(), 1);
+    TForm6* form6 = profiles.front();
+    EXPECT_TRUE(form6->isVisible());
+    const std::pair<const char*, QString> expected[] = {
+        {"Label3", QString()},
+        {"Label9", QStringLiteral(" 年月日")},
+        {"Label5", QStringLiteral("女性")},
+        {"Label7", QStringLiteral(" 歳")},
+        {"Label15", QString()},
+        {"Label11", QStringLiteral(" Ｋｇ")},
+        {"Label33", QStringLiteral("　型")},
+        {"Label13", QString()},
+        {"Label21", QStringLiteral(".")},
+        {"Label35", QStringLiteral("　回")},
+        {"Label37", QStringLiteral("　回")},
+        {"Label19", QStringLiteral(".秒")},
+        {"Label23", QStringLiteral(". ％")},
+        {"Label24", QStringLiteral(". ％")},
+        {"Label25", QStringLiteral(". ％")},
+        {"Label29", QStringLiteral(". ％")},
+        {"Label30", QStringLiteral(". ％")},
+        {"Label31", QStringLiteral(". ％")},
+    };
+    for (const auto& [name, text] : expected) {
+        EXPECT_EQ(labelText(form6, name), text) << name;
+    }
+}
+
+TEST(RacerBrowser, AProfileKeepsItsRacerAfterTheBrowserShowsAnother) {
+    RacerWorkspace ws;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    pick(list, rowOf(list, shown("青波　一郎　　　")));
+    press(form3, "Button1");
+    pick(list, rowOf(list, shown("石田　三郎　　　")));
+    press(form3, "Button1");
+    const auto profiles = screensOf<TForm6>(form3);
+    ASSERT_EQ(profiles.size(), 2);
+    EXPECT_EQ(labelText(profiles[0], "Label3"), shown("青波　一郎　　　"));
+    EXPECT_EQ(labelText(profiles[0], "Label7"), QStringLiteral("30 歳"));
+    EXPECT_EQ(labelText(profiles[1], "Label3"), shown("石田　三郎　　　"));
+    EXPECT_EQ(labelText(profiles[1], "Label7"), QStringLiteral("36 歳"));
+    EXPECT_TRUE(profiles[0]->isVisible() && profiles[1]->isVisible());
+}
+
+TEST(RacerBrowser, MouseOnTheEmptyAreaWithNothingSelectedIsTheListError) {
+    RacerWorkspace ws;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    test::ErrorRecorder errors;
+    pickBelowTheEntries(child<QListWidget>(form3, "ListBox1"));
+    EXPECT_EQ(errors.messages, QStringList({kListError, kListError}));  // press and release
+    EXPECT_TRUE(form3->selectedName().empty());
+}
+
+TEST(RacerBrowser, MouseOnTheEmptyAreaKeepsThePick) {
+    RacerWorkspace ws;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    pick(list, rowOf(list, shown("赤井　次郎　　　")));
+    test::ErrorRecorder errors;
+    pickBelowTheEntries(list);
+    EXPECT_TRUE(errors.messages.isEmpty());
+    EXPECT_EQ(form3->selectedName(), sj("赤井　次郎　　　"));
+}
+
+TEST(RacerBrowser, KeyboardMovesTheSelectionButNotThePick) {
+    RacerWorkspace ws;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    pick(list, rowOf(list, shown("赤井　次郎　　　")));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentItem()->text(), shown("青波　一郎　　　"));
+    press(form3, "Button1");
+    EXPECT_EQ(labelText(screensOf<TForm6>(form3).front(), "Label7"), QStringLiteral("41 歳"));
+}
+
+TEST(RacerBrowser, MissingRacerFileIsReportedAndTheEmptyBrowserShown) {
+    test::TempWorkspace ws;
+    AppData data;
+    data.workspace = ws.path();
+    data.racers = parseRacerTable("9999OLD RACER\r\n");
+    QWidget opener;
+    test::ErrorRecorder errors;
+    TForm3* form3 = openScreen<TForm3>(&opener, data);
+    EXPECT_EQ(errors.messages, QStringList({QStringLiteral("ファイルが見つかりません.")}));
+    EXPECT_TRUE(form3->isVisible());
+    EXPECT_EQ(child<QListWidget>(form3, "ListBox1")->count(), 0);
+    EXPECT_EQ(data.racers.count(), 0u);  // emptied before the load failed
+}
+
+TEST(RacerScreens, LeaveButtonsDestroyTheirOwnScreenOnly) {
+    RacerWorkspace ws;
+    QPointer<TForm3> form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    press(form3, "Button1");
+    QPointer<TForm6> form6 = screensOf<TForm6>(form3).front();
+    QPointer<TForm2> form2 = openScreen<TForm2>(&ws.opener, ws.data);
+    press(form2, "Button2");
+    QPointer<TForm5> form5 = screensOf<TForm5>(form2).front();
+
+    struct Case {
+        QPointer<QWidget> screen;
+        const char* leave;
+        QPointer<QWidget> opener;
+    };
+    const Case cases[] = {
+        {form6.data(), "Button1", form3.data()},
+        {form5.data(), "Button2", form2.data()},
+        {form3.data(), "Button2", &ws.opener},
+        {form2.data(), "Button1", &ws.opener},
+    };
+    for (const auto& c : cases) {
+        press(c.screen, c.leave);
+        EXPECT_FALSE(c.screen.isNull());  // destroyed once the click has been handled
+        test::processEvents();
+        EXPECT_TRUE(c.screen.isNull()) << c.leave;
+        ASSERT_FALSE(c.opener.isNull());
+        EXPECT_TRUE(c.opener->isEnabled());
+    }
+}
+
+TEST(RacerScreens, LeavingTheBrowserDestroysItsProfiles) {
+    RacerWorkspace ws;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    press(form3, "Button1");
+    QPointer<TForm6> form6 = screensOf<TForm6>(form3).front();
+    press(form3, "Button2");
+    test::processEvents();
+    EXPECT_TRUE(form6.isNull());
+    EXPECT_EQ(ws.data.racers.count(), 5u);  // the table outlives the browser
+}
+
+TEST(RacerProfileScreen, FontsColoursAndNoOverlap) {
+    RacerWorkspace ws;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    pick(list, rowOf(list, shown("青波　一郎　　　")));
+    press(form3, "Button1");
+    TForm6* form6 = screensOf<TForm6>(form3).front();
+    EXPECT_EQ(form6->windowTitle(), QStringLiteral("選手データ表示"));
+    EXPECT_EQ(form6->palette().color(QPalette::Window), colors::white);
+    const QStringList mincho = {QStringLiteral("Label34"), QStringLiteral("Label35"),
+                                QStringLiteral("Label36"), QStringLiteral("Label37")};
+    const auto labels = form6->findChildren<QLabel*>();
+    EXPECT_EQ(labels.size(), 37);
+    for (const QLabel* label : labels) {
+        const QString name = label->objectName();
+        const QString family =
+            mincho.contains(name) ? QString::fromUtf16(kMincho) : QString::fromUtf16(kGothic);
+        EXPECT_EQ(label->font().family(), family) << name.toStdString();
+        EXPECT_TRUE(label->font().bold()) << name.toStdString();
+        EXPECT_LE(label->geometry().right(), form6->width()) << name.toStdString();
+        for (const QLabel* other : labels) {
+            if (other != label) {
+                EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                    << name.toStdString() << " overlaps " << other->objectName().toStdString();
+            }
+        }
+    }
+    // Captions are italic and black; values navy and upright.
+    EXPECT_TRUE(child<QLabel>(form6, "Label18")->font().italic());
+    EXPECT_FALSE(child<QLabel>(form6, "Label19")->font().italic());
+    EXPECT_EQ(child<QLabel>(form6, "Label19")->palette().color(QPalette::WindowText), colors::navy);
+    EXPECT_EQ(child<QLabel>(form6, "Label18")->palette().color(QPalette::WindowText),
+              colors::black);
+    const QFontInfo minchoInfo(child<QLabel>(form6, "Label35")->font());
+    EXPECT_NE(minchoInfo.family(), QFontInfo(child<QLabel>(form6, "Label19")->font()).family());
+    EXPECT_EQ(labelText(form6, "Label3"), shown("青波　一郎　　　"));
+    EXPECT_EQ(labelText(form6, "Label9"), QStringLiteral("H 01年01月01日"));
+    test::saveScreenshot(form6, QStringLiteral("TForm6"));
+}
+
+TEST(RacerBrowserScreen, Screenshot) {
+    RacerWorkspace ws;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    EXPECT_EQ(form3->windowTitle(), QStringLiteral("競艇選手データの閲覧"));
+    EXPECT_EQ(form3->size(), QSize(380, 282));
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    EXPECT_EQ(list->geometry(), QRect(112, 64, 145, 145));
+    pick(list, 2);
+    for (const QWidget* w : form3->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(form3->rect().contains(w->geometry())) << w->objectName().toStdString();
+    }
+    test::saveScreenshot(form3, QStringLiteral("TForm3"));
+}
+
+// The update screens over a workspace with kdata.txt, the stadium files and a download.
+struct UpdateWorkspace : test::TempWorkspace {
+    UpdateWorkspace() {
+        writeLines("kdata.txt", {samples::racerLine({.number = "4001", .name = "青波　一郎"})});
+        for (const char* stadium : {"桐生.txt", "津.txt", "びわこ.txt", "大村.txt"}) {
+            write(stadium, "0\r\n");
+        }
+        writeLines("fan2404.txt", {samples::racerLine({.number = "5001", .name = "新人　太郎"}),
+                                   samples::racerLine({.number = "5002", .name = "新人　花子"})});
+        data.workspace = path();
+        form1 = std::make_unique<TForm1>(data);
+    }
+    // The chooser, opened from the main menu through the update screen, as a user does.
+    TForm5* openChooser() {
+        child<QMenu>(form1.get(), "N1")->actions().at(0)->trigger();
+        TForm2* form2 = screensOf<TForm2>(form1.get()).back();
+        press(form2, "Button2");
+        return screensOf<TForm5>(form2).back();
+    }
+    std::map<std::string, std::string> contents() const {
+        std::map<std::string, std::string> all;
+        for (const auto& name : listing()) {
+            all[name] = read(name);
+        }
+        return all;
+    }
+    AppData data;
+    std::unique_ptr<TForm1> form1;
+};
+
+TEST(RacerUpdateScreens, ChooserListsTheTextFilesWhenFirstShown) {
+    UpdateWorkspace ws;
+    ws.write("notes.md", "x");
+    ws.write(".hidden.txt", "x");
+    TForm5* form5 = ws.openChooser();
+    EXPECT_TRUE(form5->isVisible());
+    auto* list = child<QListWidget>(form5, "FileListBox1");
+    // Sorted by their CP932 bytes: び (82 D1) < 桐 (8B CB) < 大 (91 E5) < 津 (92 C3).
+    const QStringList listed = itemTexts(list);
+    EXPECT_EQ(listed, QStringList({QStringLiteral("fan2404.txt"), QStringLiteral("kdata.txt"),
+                                   QStringLiteral("びわこ.txt"), QStringLiteral("桐生.txt"),
+                                   QStringLiteral("大村.txt"), QStringLiteral("津.txt")}));
+    // Read once: a file added later does not appear, even when the chooser is shown again.
+    ws.write("later.txt", "x");
+    form5->hide();
+    form5->show();
+    EXPECT_EQ(itemTexts(list), listed);
+    EXPECT_EQ(labelText(form5, "Label4"), QStringLiteral("Label4"));
+}
+
+TEST(RacerUpdateScreens, DecideReplacesTheRacerFileAndANewBrowserListsIt) {
+    UpdateWorkspace ws;
+    const std::string download = ws.read("fan2404.txt");
+    test::ErrorRecorder errors;
+    TForm5* form5 = ws.openChooser();
+    auto* list = child<QListWidget>(form5, "FileListBox1");
+    pick(list, rowOf(list, QStringLiteral("fan2404.txt")));
+    EXPECT_EQ(form5->chosenFileName(), "fan2404.txt");
+    EXPECT_EQ(labelText(form5, "Label4"), QStringLiteral("fan2404.txt"));
+    press(form5, "Button1");
+    EXPECT_TRUE(errors.messages.isEmpty());
+    EXPECT_EQ(ws.listing(), (std::vector<std::string>{"kdata.txt", "びわこ.txt", "大村.txt",
+                                                      "桐生.txt", "津.txt"}));
+    EXPECT_EQ(ws.read("kdata.txt"), download);
+    // The list still shows the old name; the table in memory is not reloaded.
+    EXPECT_TRUE(itemTexts(list).contains(QStringLiteral("fan2404.txt")));
+
+    child<QMenu>(ws.form1.get(), "N1")->actions().at(1)->trigger();
+    TForm3* form3 = screensOf<TForm3>(ws.form1.get()).back();
+    EXPECT_TRUE(form3->isVisible());
+    EXPECT_EQ(itemTexts(child<QListWidget>(form3, "ListBox1")),
+              QStringList({shown("新人　太郎　　　"), shown("新人　花子　　　")}));  // 太 < 花
+}
+
+TEST(RacerUpdateScreens, RefusedDecideLeavesEveryFileInPlace) {
+    struct Case {
+        const char* pickedName;  // nullptr: nothing picked
+        int presses;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {nullptr, 1, {QStringLiteral("ファイルが選択されていません.")}},
+        {"kdata.txt", 1, {QStringLiteral("'kdata.txt' は現在の選手データです.")}},
+        {"桐生.txt", 1, {QStringLiteral("'桐生.txt' は競艇場のデータです.")}},
+        {"びわこ.txt",
+         2,
+         {QStringLiteral("'びわこ.txt' は競艇場のデータです."),
+          QStringLiteral("'びわこ.txt' は競艇場のデータです.")}},
+        {"fan2404.txt", 2, {QStringLiteral("ファイルが見つかりません.")}},  // second press
+    };
+    for (const auto& c : cases) {
+        UpdateWorkspace ws;
+        TForm5* form5 = ws.openChooser();
+        auto* list = child<QListWidget>(form5, "FileListBox1");
+        if (c.pickedName != nullptr) {
+            pick(list, rowOf(list, QString::fromUtf8(c.pickedName)));
+        }
+        auto before = ws.contents();
+        if (std::string_view(c.pickedName ? c.pickedName : "") == "fan2404.txt") {
+            before["kdata.txt"] = before["fan2404.txt"];
+            before.erase("fan2404.txt");
+        }
+        test::ErrorRecorder errors;
+        for (int k = 0; k < c.presses; ++k) {
+            press(form5, "Button1");
+        }
+        EXPECT_EQ(errors.messages, c.messages) << (c.pickedName ? c.pickedName : "nothing");
+        EXPECT_EQ(ws.contents(), before);
+        EXPECT_TRUE(form5->isVisible());
+    }
+}
+
+TEST(RacerUpdateScreens, KeyboardAndMouseSetTheChosenFile) {
+    UpdateWorkspace ws;
+    TForm5* form5 = ws.openChooser();
+    auto* list = child<QListWidget>(form5, "FileListBox1");
+    test::ErrorRecorder errors;
+    pickBelowTheEntries(list);
+    EXPECT_EQ(errors.messages, QStringList({kListError, kListError}));
+    EXPECT_EQ(labelText(form5, "Label4"), QStringLiteral("Label4"));
+    EXPECT_TRUE(form5->chosenFileName().empty());
+
+    pick(list, rowOf(list, QStringLiteral("fan2404.txt")));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(form5->chosenFileName(), "kdata.txt");
+    EXPECT_EQ(labelText(form5, "Label4"), QStringLiteral("kdata.txt"));
+    EXPECT_EQ(errors.messages.size(), 2);
+}
+
+TEST(RacerUpdateScreens, Screenshots) {
+    UpdateWorkspace ws;
+    TForm5* form5 = ws.openChooser();
+    auto* form2 = qobject_cast<TForm2*>(form5->opener());
+    ASSERT_NE(form2, nullptr);
+    EXPECT_EQ(form2->windowTitle(), QStringLiteral("競艇選手データの更新"));
+    EXPECT_EQ(form5->windowTitle(), QStringLiteral("Form5"));
+    EXPECT_EQ(child<QLabel>(form2, "Label1")->palette().color(QPalette::WindowText), colors::red);
+    EXPECT_EQ(child<QListWidget>(form5, "FileListBox1")->geometry(), QRect(328, 104, 225, 145));
+    pick(child<QListWidget>(form5, "FileListBox1"), 0);
+    for (QWidget* form : {static_cast<QWidget*>(form2), static_cast<QWidget*>(form5)}) {
+        for (const QWidget* w :
+             form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!w->isWindow()) {
+                EXPECT_TRUE(form->rect().contains(w->geometry())) << w->objectName().toStdString();
+            }
+        }
+    }
+    test::saveScreenshot(form2, QStringLiteral("TForm2"));
+    test::saveScreenshot(form5, QStringLiteral("TForm5"));
+}
+
+TEST(RacerMenu, StartUpCreatesOneHiddenBrowserThatLoadsTheRacerFile) {
+    RacerWorkspace ws;
+    test::ErrorRecorder errors;
+    auto form1 = startUp(ws.data);
+    const auto browsers = screensOf<TForm3>(form1.get());
+    ASSERT_EQ(browsers.size(), 1);
+    EXPECT_FALSE(browsers.front()->isVisible());
+    EXPECT_EQ(child<QListWidget>(browsers.front(), "ListBox1")->count(), 5);
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST(RacerMenu, MenuItemsOpenNewScreensEachTime) {
+    RacerWorkspace ws;
+    TForm1 form1(ws.data);
+    QMenu* menu = child<QMenu>(&form1, "N1");
+    for (int k = 0; k < 2; ++k) {
+        menu->actions().at(0)->trigger();  // 選手データ更新
+        menu->actions().at(1)->trigger();  // 選手データ閲覧
+    }
+    const auto updates = screensOf<TForm2>(&form1);
+    const auto browsers = screensOf<TForm3>(&form1);
+    ASSERT_EQ(updates.size(), 2);
+    ASSERT_EQ(browsers.size(), 2);
+    EXPECT_TRUE(updates[0]->isVisible() && updates[1]->isVisible());
+    EXPECT_TRUE(browsers[0]->isVisible() && browsers[1]->isVisible());
+}
+
+}  // namespace
+}  // namespace kyotei::app
