@@ -95,7 +95,8 @@ std::string fileNameText(const std::filesystem::path& p) {
     return p.filename().string();
 }
 
-// "K191031.TXT" or "k191031.lzh (k191031.txt)": a day as errors name it.
+}  // namespace
+
 std::string dayName(const std::filesystem::path& source, std::string_view member) {
     std::string name = source.string();
     if (!member.empty()) {
@@ -108,7 +109,6 @@ ImportError located(const Error& cause, const std::string& where) {
     return ImportError(cause, where + ": " + cause.what());
 }
 
-// The same, unless the cause's message names the place already (as a damaged archive's does).
 ImportError locatedUnlessNamed(const Error& cause, const std::string& where,
                                std::string_view named) {
     if (std::string_view(cause.what()).find(named) != std::string_view::npos) {
@@ -116,6 +116,8 @@ ImportError locatedUnlessNamed(const Error& cause, const std::string& where,
     }
     return located(cause, where);
 }
+
+namespace {
 
 // --- the journal ---------------------------------------------------------------------------
 

@@ -79,6 +79,16 @@ class ImportError : public Error {
     Error cause_;
 };
 
+// A day as errors name it: "K191031.TXT", or "k191031.lzh (k191031.txt)" for an archive member.
+std::string dayName(const std::filesystem::path& source, std::string_view member);
+// The cause located at a place: what() is "<where>: <the cause's message>", such as
+// "k191031.lzh (k191031.txt) の 12 行目: '1,2' は整数ではありません".
+ImportError located(const Error& cause, const std::string& where);
+// The same, unless the cause's message names the place already (as a damaged archive's does):
+// then what() is the cause's message alone.
+ImportError locatedUnlessNamed(const Error& cause, const std::string& where,
+                               std::string_view named);
+
 // The sources the inputs stand for, in import order: a file as given, a folder as its
 // "K*.TXT" and "k*.lzh" files (regular files, not hidden) in name order, letter case ignored.
 // An input that does not exist is an ImportError naming it.

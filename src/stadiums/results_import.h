@@ -52,9 +52,10 @@ class ResultsBlockHandler {
     virtual void endBlock(const Stadium& stadium, StadiumStats& stats) = 0;
 };
 
-// An error met while walking a results text: the same kind and message as the error that
-// caused it (a payout that is no integer, a sum that would overflow, an unknown stadium key,
-// the handler's own), with the number of the line being read (from 1).
+// An error met while walking a day's text (a results file; a race card, races/race_card.h):
+// the same kind and message as the error that caused it (a payout that is no integer, a sum
+// that would overflow, an unknown stadium key, the handler's own, a card line out of shape),
+// with the number of the line being read (from 1).
 class ResultsLineError : public Error {
   public:
     ResultsLineError(const Error& cause, std::size_t line) : Error(cause), line_(line) {}
