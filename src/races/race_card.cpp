@@ -134,13 +134,13 @@ std::string cut(std::string_view line, std::size_t first, std::size_t last) {
     return std::string(cutBytes(line, first, last));
 }
 
-CardEntry parseEntry(std::string_view line, int boat) {
+// Fills `e` from a racer line (in place: a day holds some two thousand of them).
+void parseEntry(std::string_view line, int boat, CardEntry& e) {
     if (line.size() != kCardRacerLineBytes) {
         throw layoutError(std::to_string(boat) + "号艇の行が " +
                           std::to_string(kCardRacerLineBytes) + " バイトではありません (" +
                           std::to_string(line.size()) + " バイト)");
     }
-    CardEntry e;
     e.boat = wholeNumber(cutBytes(line, 1, 1), "艇番", false);
     if (e.boat.value != boat || line[1] != ' ') {
         throw layoutError(std::to_string(boat) +
@@ -165,7 +165,6 @@ CardEntry parseEntry(std::string_view line, int boat) {
     e.boatTwoPlaceRate = rate(cutBytes(line, 59, 64), "ボート2率");
     e.meetingResults = cut(line, 65, 77);
     e.earlyRace = wholeNumber(cutBytes(line, 78, 79), "早見", true);
-    return e;
 }
 
 // A race head line: a race number in full-width digits at 1-4 followed by "Ｒ".
@@ -173,8 +172,7 @@ bool isRaceHead(std::string_view line) noexcept {
     return cutBytes(line, 5, 6) == kFullWidthR && fullWidthNumber(cutBytes(line, 1, 4));
 }
 
-CardRace parseRaceHead(std::string_view line) {
-    CardRace race;
+void parseRaceHead(std::string_view line, CardRace& race) {
     const std::string_view number = cutBytes(line, 1, 4);
     race.number = {std::string(number), fullWidthNumber(number).value_or(0)};
     race.kind = cut(line, 9, 20);
@@ -195,7 +193,6 @@ CardRace parseRaceHead(std::string_view line) {
     race.closeTime = std::string(close);
     race.closeHour = *hour;
     race.closeMinute = *minute;
-    return race;
 }
 
 // "nnBBGN" / "nnBEND": the code nn, when the line is a block line of that kind.
@@ -282,6 +279,7 @@ class CardWalk {
             return;
         }
         block.name = cut(stadiumLine, 13, 18);
+        block.races.reserve(kMaxRaces);
         std::size_t headingLine = 1;
         std::string_view line;
         while (true) {
@@ -350,8 +348,10 @@ class CardWalk {
     }
 
     void readRace(CardStadium& block, std::string_view head) {
-        CardRace race = parseRaceHead(head);
-        if (!block.races.empty() && race.number.value <= block.races.back().number.value) {
+        const int previous = block.races.empty() ? 0 : block.races.back().number.value;
+        CardRace& race = block.races.emplace_back();
+        parseRaceHead(head, race);
+        if (race.number.value <= previous) {
             throw layoutError("レース番号 " + shown(race.number.text) +
                               " が前のレースの後に来ています");
         }
@@ -362,9 +362,8 @@ class CardWalk {
             }
         }
         for (int boat = 1; boat <= kCardBoats; ++boat) {
-            race.entries[static_cast<std::size_t>(boat - 1)] = parseEntry(nextLine(), boat);
+            parseEntry(nextLine(), boat, race.entries[static_cast<std::size_t>(boat - 1)]);
         }
-        block.races.push_back(std::move(race));
     }
 
     LineReader reader_;
