@@ -190,8 +190,9 @@ int runCard(Context& ctx) {
     if (positional.empty() || positional.size() > 3) {
         throw UsageError("card takes a card file, then optionally a stadium and a race");
     }
-    const std::optional<int> race =
-        positional.size() == 3 ? std::optional<int>(raceArgument(positional[2])) : std::nullopt;
+    // The race is checked before the card is read: bad usage is told first.
+    const bool wantsRace = positional.size() == 3;
+    const int race = wantsRace ? raceArgument(positional[2]) : 0;
     const RaceCard card = readRaceCard(positional[0]);
     if (positional.size() == 1) {
         printStadiums(ctx, card, json);
@@ -199,14 +200,14 @@ int runCard(Context& ctx) {
     }
     const Stadium& stadium = stadiumArgument(positional[1]);
     const CardStadium* block = findCardStadium(card, stadium);
-    if (!race) {
+    if (!wantsRace) {
         if (block == nullptr) {
             throw errors::other("番組表に" + positional[1] + "のレースがありません");
         }
         printRaces(ctx, *block, json);
         return 0;
     }
-    const CardRace& entries = cardRaceOf(card, stadium, *race);
+    const CardRace& entries = cardRaceOf(card, stadium, race);
     printEntries(ctx, *block, entries, json);
     return 0;
 }

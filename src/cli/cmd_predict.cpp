@@ -80,8 +80,7 @@ int runPredict(Context& ctx) {
     if (!card && positional.size() != 1) {
         throw UsageError("predict needs one saved prediction file (.kty), or --card");
     }
-    const std::optional<int> race =
-        card ? std::optional<int>(raceArgument(positional[1])) : std::nullopt;
+    const int race = card ? raceArgument(positional[1]) : 0;
 
     // A new sheet, as the menu item opens it, then the loader or the card.
     PredictionSheet sheet;
@@ -93,7 +92,7 @@ int runPredict(Context& ctx) {
         const Stadium& stadium = stadiumArgument(positional[0]);
         prepareSheet(sheet, racers, ctx.workspace);
         NoRaceCardView noScreen;
-        const auto missing = fillSheetFromRaceCard(sheet, day, stadium, *race, racers, stats,
+        const auto missing = fillSheetFromRaceCard(sheet, day, stadium, race, racers, stats,
                                                    ctx.workspace, noScreen);
         if (!missing.empty()) {
             printLine(ctx.err, cp932ToUtf8(missingRacersText(missing)));
