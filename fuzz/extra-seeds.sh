@@ -6,5 +6,9 @@ case "$1" in
         real="$(dirname "$0")/../../shared/realdata/results"
         [ -d "$real" ] && echo "$real"
         ;;
+    race_card)
+        real="$(dirname "$0")/../../shared/realdata/cards"
+        [ -d "$real" ] && echo "$real"
+        ;;
 esac
 exit 0

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stadiums/stadium_table.h"
+
 namespace kyotei::cli {
 
 // Bad usage: printed with the usage text, exit status 2.
@@ -37,6 +39,12 @@ std::string jsonString(std::string_view utf8);
 // Writes text followed by a line break.
 void printLine(std::FILE* f, std::string_view text);
 
+// A stadium named on the command line (UTF-8): one of the 24 names, else an Error.
+const Stadium& stadiumArgument(std::string_view utf8Name);
+// A race named on the command line: its number 1 to 12 or its list text ("１２R"), else a
+// UsageError.
+int raceArgument(std::string_view text);
+
 // The commands, one function each.
 int runRacers(Context& ctx);
 int runRacer(Context& ctx);
@@ -46,5 +54,6 @@ int runReport(Context& ctx);
 int runFactors(Context& ctx);
 int runPredict(Context& ctx);
 int runUpdateRacers(Context& ctx);
+int runCard(Context& ctx);
 
 }  // namespace kyotei::cli

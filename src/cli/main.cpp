@@ -24,10 +24,14 @@ constexpr Command kCommands[] = {
      "print a stadium's tendency report as the report screen shows it", runReport},
     {"factors", "STADIUM [--json]",
      "print the six course factors of the stadium, \"course factor\" per line", runFactors},
-    {"predict", "FILE.kty [--wind TEXT] [--correction BOAT=N]...",
-     "load a saved sheet (path from the current folder) into a new sheet, predict and print "
-     "the order; N is a slider position 0 to 10",
+    {"predict", "FILE.kty|--card FILE STADIUM RACE [--wind TEXT] [--correction BOAT=N]...",
+     "load a saved sheet, or fill a new sheet from a race card's race (paths from the current "
+     "folder), predict and print the order; N is a slider position 0 to 10",
      runPredict},
+    {"card", "FILE [STADIUM [RACE]] [--json]",
+     "print a day's race card (BYYMMDD.TXT or bYYMMDD.lzh): its stadiums, a stadium's races, "
+     "or a race's six entries; RACE is 1 to 12 or １R to １２R",
+     runCard},
     {"update-racers", "FILE",
      "check a downloaded racer data file (.txt or fanYYMM.lzh) and make it kdata.txt, keeping "
      "the previous one as kdata.txt.bak",

@@ -37,6 +37,20 @@ std::optional<std::size_t> findRacerIndex(const RacerTable& table, std::string_v
     return std::nullopt;
 }
 
+std::optional<std::size_t> findRacerIndexByRegistration(const RacerTable& table,
+                                                        std::string_view number) noexcept {
+    constexpr std::size_t kRegistrationBytes = 4;
+    if (number.size() != kRegistrationBytes) {
+        return std::nullopt;
+    }
+    for (std::size_t k = 0; k < table.lines.size(); ++k) {
+        if (firstBytes(table.lines[k], kRegistrationBytes) == number) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string findRacerByName(const RacerTable& table, std::string_view key) {
     const auto k = findRacerIndex(table, key);
     return k ? table.lines[*k] : std::string();

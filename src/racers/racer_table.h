@@ -61,6 +61,11 @@ RacerTable parseRacerTable(std::string_view bytes);
 // Index of the first entry, in line order, whose name equals the key byte for byte.
 std::optional<std::size_t> findRacerIndex(const RacerTable& table, std::string_view key) noexcept;
 
+// Index of the first entry, in line order, whose line begins with the registration number
+// (bytes 1-4, compared byte for byte; a number that is not 4 bytes matches nothing).
+std::optional<std::size_t> findRacerIndexByRegistration(const RacerTable& table,
+                                                        std::string_view number) noexcept;
+
 // The line of the first entry whose name equals the key, or the empty line (the empty record)
 // when none does.
 std::string findRacerByName(const RacerTable& table, std::string_view key);

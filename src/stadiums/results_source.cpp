@@ -20,9 +20,9 @@ bool lessIgnoringCase(std::string_view a, std::string_view b) noexcept {
 
 }  // namespace
 
-bool isResultsMemberName(std::string_view name) noexcept {
+bool isDayMemberName(std::string_view name, const DayFileKind& kind) noexcept {
     constexpr std::string_view kExtension = ".TXT";
-    if (name.size() <= kExtension.size() + 1 || upper(name.front()) != 'K') {
+    if (name.size() <= kExtension.size() + 1 || upper(name.front()) != kind.letter) {
         return false;
     }
     const std::string_view tail = name.substr(name.size() - kExtension.size());
@@ -30,7 +30,12 @@ bool isResultsMemberName(std::string_view name) noexcept {
                       [](char a, char b) { return upper(a) == b; });
 }
 
-std::vector<ResultsText> resultsTexts(std::string bytes, std::string_view name) {
+bool isResultsMemberName(std::string_view name) noexcept {
+    return isDayMemberName(name, kResultsFiles);
+}
+
+std::vector<ResultsText> dayTexts(std::string bytes, std::string_view name,
+                                  const DayFileKind& kind) {
     std::vector<ResultsText> texts;
     if (!looksLikeLzhArchive(bytes)) {
         if (const auto eofMark = bytes.find('\x1A'); eofMark != std::string::npos) {
@@ -39,12 +44,13 @@ std::vector<ResultsText> resultsTexts(std::string bytes, std::string_view name) 
         texts.push_back({std::string(), std::move(bytes)});
         return texts;
     }
-    std::vector<LzhMember> members = readLzhArchive(bytes, name, isResultsMemberName);
+    std::vector<LzhMember> members = readLzhArchive(
+        bytes, name, [&kind](std::string_view member) { return isDayMemberName(member, kind); });
     if (members.empty()) {
-        throw Error::namingItsPlace(
-            ErrorKind::Other,
-            "LZH 書庫 '" + std::string(name) + "' に競走成績ファイル (K*.TXT) がありません",
-            std::string(name));
+        throw Error::namingItsPlace(ErrorKind::Other,
+                                    "LZH 書庫 '" + std::string(name) + "' に" +
+                                        std::string(kind.description) + " がありません",
+                                    std::string(name));
     }
     std::stable_sort(members.begin(), members.end(), [](const LzhMember& a, const LzhMember& b) {
         return lessIgnoringCase(a.name, b.name);
@@ -58,8 +64,16 @@ std::vector<ResultsText> resultsTexts(std::string bytes, std::string_view name) 
     return texts;
 }
 
+std::vector<ResultsText> readDaySource(const std::filesystem::path& file, const DayFileKind& kind) {
+    return dayTexts(readRawFileBytes(file), file.string(), kind);
+}
+
+std::vector<ResultsText> resultsTexts(std::string bytes, std::string_view name) {
+    return dayTexts(std::move(bytes), name, kResultsFiles);
+}
+
 std::vector<ResultsText> readResultsSource(const std::filesystem::path& file) {
-    return resultsTexts(readRawFileBytes(file), file.string());
+    return readDaySource(file, kResultsFiles);
 }
 
 }  // namespace kyotei

@@ -1,7 +1,7 @@
-// Where the days of an import come from: a results file as the official site's archives hold
-// it ("K191031.TXT"), or such an archive itself ("k191031.lzh"). The kind is told by the
-// content, never by the name: an LZH archive begins with its method "-lh?-" at bytes 3 to 7;
-// anything else is read as a results file.
+// Where the days of an import come from: a day file as the official site's archives hold it
+// (the results "K191031.TXT", the race card "B191031.TXT"), or such an archive itself
+// ("k191031.lzh", "b191031.lzh"). The kind is told by the content, never by the name: an LZH
+// archive begins with its method "-lh?-" at bytes 3 to 7; anything else is read as a day file.
 #pragma once
 
 #include <filesystem>
@@ -11,22 +11,36 @@
 
 namespace kyotei {
 
-// One day's results text.
+// One day's text.
 struct ResultsText {
-    std::string member;  // the archive member's name; empty for a plain results file
+    std::string member;  // the archive member's name; empty for a plain day file
     std::string bytes;   // CP932 text, up to its first Ctrl+Z byte
 };
 
-// True for the name of a results file inside an archive: "K", then something, then ".TXT", in
-// either letter case (LHA tools disagree on the case of stored names).
+// The kind of day file an archive is searched for: its members named by `letter`, then
+// something, then ".TXT" (letter case ignored: LHA tools disagree on the case of stored names).
+struct DayFileKind {
+    char letter;                   // a capital: 'K' for results, 'B' for race cards
+    std::string_view description;  // UTF-8, as the error of an archive without one names it
+};
+inline constexpr DayFileKind kResultsFiles{'K', "競走成績ファイル (K*.TXT)"};
+inline constexpr DayFileKind kRaceCardFiles{'B', "番組表 (B*.TXT)"};
+
+// True for the name of a day file of that kind inside an archive.
+bool isDayMemberName(std::string_view name, const DayFileKind& kind) noexcept;
+// The same for results files: "K", then something, then ".TXT", in either letter case.
 bool isResultsMemberName(std::string_view name) noexcept;
 
-// The results texts of one source: a plain file gives itself; an archive gives its results
-// members in name order (other members are passed over). An archive without any results
-// member, or a damaged one, is an Error naming it; a file that cannot be read is the file
-// error of its errno.
-std::vector<ResultsText> readResultsSource(const std::filesystem::path& file);
+// The day texts of one source: a plain file gives itself; an archive gives its members of the
+// kind in name order (other members are passed over). An archive without any such member, or a
+// damaged one, is an Error naming it; a file that cannot be read is the file error of its errno.
+std::vector<ResultsText> readDaySource(const std::filesystem::path& file, const DayFileKind& kind);
 // The same for bytes already read; `name` (UTF-8) names the source in errors.
+std::vector<ResultsText> dayTexts(std::string bytes, std::string_view name,
+                                  const DayFileKind& kind);
+
+// readDaySource and dayTexts for results files.
+std::vector<ResultsText> readResultsSource(const std::filesystem::path& file);
 std::vector<ResultsText> resultsTexts(std::string bytes, std::string_view name);
 
 }  // namespace kyotei

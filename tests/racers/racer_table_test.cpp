@@ -88,6 +88,25 @@ TEST(RacerTable, FindTakesTheFirstExactMatch) {
     EXPECT_EQ(findRacerByName(t, ""), "");
 }
 
+TEST(RacerTable, FindByRegistrationNumberTakesBytesOneToFour) {
+    const std::string first = racerLine({.number = "1111", .name = "同名　選手"});
+    const std::string second = racerLine({.number = "2222", .name = "同名　選手"});
+    const std::string twice = racerLine({.number = "2222", .name = "別人"});
+    const RacerTable t = parseRacerTable(first + "\r\n" + second + "\r\n" + twice + "\r\n12\r\n");
+    struct Case {
+        std::string number;
+        std::optional<std::size_t> index;
+    };
+    const Case cases[] = {
+        {"1111", 0},  {"2222", 1},  // the first line of a number, whatever its name
+        {"3333", {}}, {"111", {}}, {"11111", {}},
+        {"", {}},     {"12", {}},  // a short line matches no number, not even its own bytes
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(findRacerIndexByRegistration(t, c.number), c.index) << c.number;
+    }
+}
+
 TEST(RacerTable, DecodesEveryColumn) {
     const std::string line =
         racerLine({.number = "4321",

@@ -9,6 +9,7 @@
 namespace kyotei {
 namespace {
 
+using test::errorOf;
 using test::fixture;
 using test::TempWorkspace;
 
@@ -27,6 +28,29 @@ TEST(ResultsSource, MemberNames) {
     for (const auto& c : cases) {
         EXPECT_EQ(isResultsMemberName(c.name), c.results) << c.name;
     }
+}
+
+TEST(ResultsSource, EachKindOfDayFileHasItsOwnMembers) {
+    struct Case {
+        const char* name;
+        bool results;
+        bool card;
+    };
+    const Case cases[] = {
+        {"K200803.TXT", true, false}, {"B200803.TXT", false, true},  {"b200803.txt", false, true},
+        {"B.TXT", false, false},      {"b200803.lzh", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isDayMemberName(c.name, kResultsFiles), c.results) << c.name;
+        EXPECT_EQ(isDayMemberName(c.name, kRaceCardFiles), c.card) << c.name;
+    }
+    // An official card archive holds no results file, and a results archive no card.
+    const auto card = dayTexts(fixture("archives/b231118.lzh"), "b231118.lzh", kRaceCardFiles);
+    ASSERT_EQ(card.size(), 1u);
+    EXPECT_EQ(card[0].member, "b231118.txt");
+    EXPECT_TRUE(card[0].bytes.starts_with("STARTB\r\n"));
+    EXPECT_EQ(errorOf([] { resultsTexts(fixture("archives/b231118.lzh"), "b.lzh"); }),
+              "LZH 書庫 'b.lzh' に競走成績ファイル (K*.TXT) がありません");
 }
 
 TEST(ResultsSource, TheKindIsToldByContentNotByName) {

@@ -16,6 +16,7 @@
 
 #include "prediction/course_factors.h"
 #include "prediction/scoring.h"
+#include "prediction/screens/race_card_chooser_form.h"
 #include "prediction/screens/saved_prediction_loader_form.h"
 #include "ui/error_report.h"
 #include "ui/widgets.h"
@@ -165,6 +166,8 @@ TForm4::TForm4(QWidget* opener, AppData& data)
                              kButtonY, 150, kButtonHeight, kButtonStyle);
     buttons_[1] = makeButton(this, QStringLiteral("Button2"), QStringLiteral("メニューに戻る"), 618,
                              kButtonY, 200, kButtonHeight, kButtonStyle);
+    button6_ = makeButton(this, QStringLiteral("Button6"), QStringLiteral("出走表"), 532, kButtonY,
+                          80, kButtonHeight, kButtonStyle);
     label15_ = makeLabel(this, QStringLiteral("Label15"), QStringLiteral("予想結果"), 16, 480,
                          {.pixels = 19, .bold = true, .italic = true, .color = colors::red});
     label16_ = makeLabel(this, QStringLiteral("Label16"), QStringLiteral("Label16"), 16, 516,
@@ -173,6 +176,9 @@ TForm4::TForm4(QWidget* opener, AppData& data)
     label16_->setEnabled(false);
     label29_->hide();
     label29_->setEnabled(false);
+    label33_ = makeLabel(this, QStringLiteral("Label33"), QString(), 16, 556,
+                         {.pixels = 19, .bold = true, .color = colors::red});
+    label33_->hide();
 
     // Tab order; the focus starts in the first motor box.
     std::vector<QWidget*> chain(edits_.begin(), edits_.end());
@@ -183,6 +189,7 @@ TForm4::TForm4(QWidget* opener, AppData& data)
     }
     chain.push_back(buttons_[2]);
     chain.push_back(buttons_[3]);
+    chain.push_back(button6_);
     chain.insert(chain.end(), sliders_.begin(), sliders_.end());
     chain.push_back(lists_[0]);
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
@@ -262,6 +269,7 @@ void TForm4::connectHandlers() {
     connect(buttons_[1], &QPushButton::clicked, this, run(&TForm4::Button2Click));
     connect(buttons_[2], &QPushButton::clicked, this, run(&TForm4::Button3Click));
     connect(buttons_[3], &QPushButton::clicked, this, run(&TForm4::Button4Click));
+    connect(button6_, &QPushButton::clicked, this, run(&TForm4::Button6Click));
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
@@ -527,6 +535,22 @@ void TForm4::Button4Click() {
         label->setEnabled(false);
     }
     openScreen<TForm7>(this, *this);
+}
+
+void TForm4::Button6Click() {
+    openScreen<TRaceCardChooser>(this, *this);
+}
+
+void TForm4::hideResult() {
+    for (QLabel* label : {label15_, label16_, label29_}) {
+        label->hide();
+        label->setEnabled(false);
+    }
+}
+
+void TForm4::setMissingRacersText(std::string_view text) {
+    setLabelText(label33_, fromCp932(text));
+    label33_->setVisible(!text.empty());
 }
 
 void TForm4::setRaceText(std::string_view text) {

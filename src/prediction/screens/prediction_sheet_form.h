@@ -7,8 +7,9 @@
 // every change of the text, also from code (textChanged). ComboBox7Enter runs when the stadium
 // list receives the focus from the user (click or Tab key).
 //
-// The sheet is also the view the saved-sheet loader (TForm7) fills: it sets the lists' texts
-// without running their handlers and the figure boxes' texts with theirs.
+// The sheet is also the view the saved-sheet loader (TForm7) and the race card chooser fill: they
+// set the lists' texts without running their handlers and the figure boxes' texts with theirs;
+// the chooser also sets the red line (Label33) naming the card's racers missing from kdata.txt.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "prediction/prediction_sheet.h"
+#include "prediction/race_card_fill.h"
 #include "prediction/saved_prediction.h"
 #include "ui/app_data.h"
 #include "ui/screens.h"
@@ -28,7 +30,7 @@ class QSlider;
 
 namespace kyotei::app {
 
-class TForm4 : public Screen, public SavedPredictionView {
+class TForm4 : public Screen, public RaceCardView {
     Q_OBJECT
   public:
     TForm4(QWidget* opener, AppData& data);
@@ -77,6 +79,10 @@ class TForm4 : public Screen, public SavedPredictionView {
     void Button2Click();  // メニューに戻る
     void Button3Click();  // 保存: writes the sheet to stadium + race + ".kty"
     void Button4Click();  // ファイル入力: hides the result and the save message, opens a loader
+    void Button6Click();  // 出走表: opens a race card chooser
+
+    // Hides and disables the result (Label15, Label16) and the save message (Label29).
+    void hideResult();
 
     PredictionSheet& sheet() { return sheet_; }
     const PredictionSheet& sheet() const { return sheet_; }
@@ -95,6 +101,8 @@ class TForm4 : public Screen, public SavedPredictionView {
     void setStadiumText(std::string_view text) override;
     void setCourseText(int boat, std::string_view text) override;
     void setFigureText(int box, std::string_view text) override;
+    // RaceCardView: the red line under the result; empty text hides it.
+    void setMissingRacersText(std::string_view text) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,6 +129,8 @@ class TForm4 : public Screen, public SavedPredictionView {
     QLabel* label15_ = nullptr;
     QLabel* label16_ = nullptr;
     QLabel* label29_ = nullptr;
+    QPushButton* button6_ = nullptr;  // 出走表
+    QLabel* label33_ = nullptr;       // racers of the card missing from kdata.txt
 };
 
 }  // namespace kyotei::app

@@ -228,7 +228,7 @@ TEST_F(PredictionSheetForm, TabOrderStartsInTheFirstMotorBox) {
     EXPECT_EQ(f->sheet().courseFactor, Factors{});  // the stadium list was not entered
 
     QStringList order{focusName()};
-    for (int i = 0; i < 37; ++i) {
+    for (int i = 0; i < 38; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << focusName();
     }
@@ -240,7 +240,8 @@ TEST_F(PredictionSheetForm, TabOrderStartsInTheFirstMotorBox) {
     for (int n = 2; n <= 15; ++n) {
         expected << QStringLiteral("ComboBox%1").arg(n);
     }
-    expected << QStringLiteral("Button3") << QStringLiteral("Button4");
+    // "出走表" (Button6) beside "ファイル入力".
+    expected << QStringLiteral("Button3") << QStringLiteral("Button4") << QStringLiteral("Button6");
     for (int n = 1; n <= 6; ++n) {
         expected << QStringLiteral("TrackBar%1").arg(n);
     }
