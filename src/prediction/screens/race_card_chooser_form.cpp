@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <string>
 
-#include "ui/dialogs.h"
-#include "ui/list_box.h"
-#include "ui/widgets.h"
 #include "common/cp932.h"
 #include "common/error.h"
 #include "prediction/prediction_sheet.h"
-#include "prediction/screens/prediction_sheet_form.h"
 #include "prediction/race_card_fill.h"
+#include "prediction/screens/prediction_sheet_form.h"
 #include "racers/racer_table.h"
+#include "ui/dialogs.h"
+#include "ui/list_box.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/screens.h"
 #include "races/race_card.h"
+#include "ui/screens.h"
 
 class QLabel;
 

@@ -12,14 +12,14 @@
 #include <QSlider>
 #include <QTest>
 
-#include "ui/dialogs.h"
-#include "ui/widgets.h"
 #include "prediction/screens/prediction_sheet_form.h"
 #include "racers/racer_table.h"
 #include "samples/racer_lines.h"
 #include "sheet_fixture.h"
 #include "stadium_files.h"
 #include "support/ui_helpers.h"
+#include "ui/dialogs.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {
