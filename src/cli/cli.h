@@ -46,5 +46,6 @@ int runReport(Context& ctx);
 int runFactors(Context& ctx);
 int runPredict(Context& ctx);
 int runUpdateRacers(Context& ctx);
+int runFetch(Context& ctx);
 
 }  // namespace kyotei::cli

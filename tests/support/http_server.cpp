@@ -145,7 +145,6 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, Limits limits)
 LoopbackHttpServer::~LoopbackHttpServer() {
     stop_ = true;
     thread_.join();
-    ::close(listenFd_);
 }
 
 std::string LoopbackHttpServer::url() const {
@@ -173,6 +172,9 @@ void LoopbackHttpServer::loop() {
         serve(fd);
         ::close(fd);
     }
+    // Later connections are refused at once instead of waiting in the queue.
+    ::close(listenFd_);
+    listenFd_ = -1;
 }
 
 void LoopbackHttpServer::serve(int fd) {
