@@ -273,6 +273,8 @@ HttpReply OfficialSiteServer::reply(const std::string& path) {
     switch (*fault) {
         case Fault::NotFound:
             return {.status = 404, .contentType = "text/html", .body = "<html>404</html>"};
+        case Fault::Forbidden:
+            return {.status = 403, .contentType = "text/html", .body = "<html>403</html>"};
         case Fault::Unavailable:
             return {.status = 503, .contentType = "text/plain", .body = "busy"};
         case Fault::Truncated:

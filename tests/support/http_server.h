@@ -80,6 +80,7 @@ class OfficialSiteServer {
   public:
     enum class Fault {
         NotFound,     // 404
+        Forbidden,    // 403
         Unavailable,  // 503 with a short text
         Truncated,    // the archive cut short: Content-Length larger than what is sent
         HtmlPage,     // an HTML error page with status 200
