@@ -20,6 +20,10 @@ constexpr double kLongestInterval = 3600.0;                   // seconds
 constexpr Seconds kLongestPause{600.0};                       // a retry never waits longer
 constexpr auto kPauseSlice = std::chrono::milliseconds(100);  // how often a pause reads cancel
 constexpr long long kMostDays = 1'000'000;
+// The days the official names can stand for (four-digit years); checked before any day
+// arithmetic, which then cannot overflow.
+constexpr Day kFirstDay = std::chrono::sys_days{std::chrono::year{0} / 1 / 1};
+constexpr Day kLastDay = std::chrono::sys_days{std::chrono::year{9999} / 12 / 31};
 
 class SystemClock final : public FetchClock {
   public:
@@ -64,6 +68,11 @@ class Fetcher {
         if (options.attempts < 1 || options.attempts > kMostAttempts) {
             throw errors::other("試行回数は 1 から " + std::to_string(kMostAttempts) +
                                 " で指定します");
+        }
+        for (const Day d : {span.from, span.to}) {
+            if (d < kFirstDay || d > kLastDay) {
+                throw errors::other("期間の日付は 0000-01-01 から 9999-12-31 の間で指定します");
+            }
         }
         if (span.to < span.from) {
             throw errors::other("期間の始め " + formatDay(span.from) + " が終わり " +

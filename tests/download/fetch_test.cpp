@@ -379,6 +379,10 @@ TEST(Fetch, ABadRequestOrAFolderThatFailsIsAnError) {
         EXPECT_EQ(test::errorOf([&] { b.fetch(d, d); }), "取得の速さは 0 より大きい数で指定します");
     }
     b.options.rate = 2;
+    EXPECT_EQ(test::errorOf([&] { b.fetch(ymd(-1, 12, 31), d); }),
+              "期間の日付は 0000-01-01 から 9999-12-31 の間で指定します");
+    EXPECT_EQ(test::errorOf([&] { b.fetch(d, Day::max()); }),
+              "期間の日付は 0000-01-01 から 9999-12-31 の間で指定します");
     b.options.attempts = 0;
     EXPECT_EQ(test::errorOf([&] { b.fetch(d, d); }), "試行回数は 1 から 10 で指定します");
     b.options.attempts = 4;
