@@ -190,6 +190,8 @@ void TDownloadForm::work(download::FetchSpan span) {
         }
     } catch (const std::exception& e) {
         error = e.what();
+    } catch (...) {
+        error = "不明なエラー";  // nothing may leave the thread
     }
     post([this, error] { finish(error); });
 }
