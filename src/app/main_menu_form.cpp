@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "download/screens/download_form.h"
 #include "prediction/screens/prediction_sheet_form.h"
 #include "racers/screens/racer_browser_form.h"
 #include "racers/screens/racer_update_form.h"
@@ -114,6 +115,7 @@ TForm1::TForm1(AppData& data) : data_(data) {
         {"N3", QStringLiteral("選手データ閲覧"), &TForm1::N3Click},
         {"N4", QStringLiteral("予想"), &TForm1::N4Click},
         {"N5", QStringLiteral("競艇場別傾向"), &TForm1::N5Click},
+        {"N7", QStringLiteral("データ取得"), &TForm1::N7Click},
         {"N6", QStringLiteral("終了"), &TForm1::N6Click},
     };
     for (const auto& item : items) {
@@ -141,6 +143,10 @@ void TForm1::N4Click() {
 
 void TForm1::N5Click() {
     openScreen<TForm8>(this, data_);
+}
+
+void TForm1::N7Click() {
+    openScreen<TDownloadForm>(this, data_);
 }
 
 void TForm1::N6Click() {

@@ -19,6 +19,7 @@ class TForm1 : public QMainWindow {
     void N3Click();  // 選手データ閲覧
     void N4Click();  // 予想
     void N5Click();  // 競艇場別傾向
+    void N7Click();  // データ取得
     void N6Click();  // 終了
 
   protected:

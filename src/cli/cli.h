@@ -55,5 +55,6 @@ int runFactors(Context& ctx);
 int runPredict(Context& ctx);
 int runUpdateRacers(Context& ctx);
 int runCard(Context& ctx);
+int runFetch(Context& ctx);
 
 }  // namespace kyotei::cli

@@ -36,6 +36,13 @@ constexpr Command kCommands[] = {
      "check a downloaded racer data file (.txt or fanYYMM.lzh) and make it kdata.txt, keeping "
      "the previous one as kdata.txt.bak",
      runUpdateRacers},
+    {"fetch",
+     "[--from DATE] [--to DATE] [--results] [--cards] [--into DIR] [--import] [--base URL] "
+     "[--rate N] [--timeout S]",
+     "download the official archives of the days (YYYY-MM-DD; --to defaults to today, --from "
+     "to --to; both kinds unless one is named) into DIR (default downloads/), then with "
+     "--import import them; base also from KYOTEI_DOWNLOAD_BASE",
+     runFetch},
 };
 
 bool readsStadiumFiles(std::string_view command) {

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include "download/screens/download_form.h"
 #include "samples/racer_lines.h"
 #include "stadiums/screens/tendency_menu_form.h"
 #include "support/ui_helpers.h"
@@ -65,11 +66,13 @@ TEST(MainMenu, HasTheControlsAndTheMenuItemsInOrder) {
         captions << a->text();
         names << a->objectName();
     }
-    EXPECT_EQ(captions, QStringList({QStringLiteral("選手データ更新"),
-                                     QStringLiteral("選手データ閲覧"), QStringLiteral("予想"),
-                                     QStringLiteral("競艇場別傾向"), QStringLiteral("終了")}));
-    EXPECT_EQ(names, QStringList({QStringLiteral("N2"), QStringLiteral("N3"), QStringLiteral("N4"),
-                                  QStringLiteral("N5"), QStringLiteral("N6")}));
+    EXPECT_EQ(captions,
+              QStringList({QStringLiteral("選手データ更新"), QStringLiteral("選手データ閲覧"),
+                           QStringLiteral("予想"), QStringLiteral("競艇場別傾向"),
+                           QStringLiteral("データ取得"), QStringLiteral("終了")}));
+    EXPECT_EQ(names,
+              QStringList({QStringLiteral("N2"), QStringLiteral("N3"), QStringLiteral("N4"),
+                           QStringLiteral("N5"), QStringLiteral("N7"), QStringLiteral("N6")}));
 }
 
 TEST(MainMenu, TheLabelRendersWithAJapaneseFont) {
@@ -114,6 +117,21 @@ TEST(MainMenu, StadiumTendencyMenuIsCreatedHiddenAtStartAndOpenedAnewByItsItem) 
     ASSERT_EQ(menus.size(), 3);
     EXPECT_TRUE(menus[1]->isVisible());
     EXPECT_TRUE(menus[2]->isVisible());
+}
+
+TEST(MainMenu, DataFetchOpensANewDownloadScreenEachTime) {
+    test::TempWorkspace ws;
+    AppData data;
+    data.workspace = ws.path();
+    TForm1 form1(data);
+    QAction* item = form1.findChild<QAction*>(QStringLiteral("N7"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    item->trigger();
+    const auto screens = form1.findChildren<TDownloadForm*>();
+    ASSERT_EQ(screens.size(), 2);
+    EXPECT_TRUE(screens[0]->isVisible());
+    EXPECT_EQ(screens[1]->windowTitle(), QStringLiteral("データ取得"));
 }
 
 }  // namespace

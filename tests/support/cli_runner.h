@@ -17,5 +17,8 @@ struct CliResult {
 CliResult runCli(const std::filesystem::path& workspace, const std::vector<std::string>& args);
 // kyotei-cli args... exactly as given.
 CliResult runCliRaw(const std::vector<std::string>& args);
+// kyotei-cli args... with its standard error on a terminal (a pseudo-terminal, which turns "\n"
+// into CR LF) and its standard output on a pipe: `err` is what the terminal showed.
+CliResult runCliOnTerminal(const std::vector<std::string>& args);
 
 }  // namespace kyotei::test
