@@ -23,6 +23,7 @@ int stadiumFileTarget(const std::uint8_t* data, std::size_t size);
 int resultsImportTarget(const std::uint8_t* data, std::size_t size);
 int savedPredictionTarget(const std::uint8_t* data, std::size_t size);
 int resultsSourceTarget(const std::uint8_t* data, std::size_t size);
+int raceDetailsTarget(const std::uint8_t* data, std::size_t size);
 
 inline constexpr NamedTarget kTargets[] = {
     {"numbers", numbersTarget},
@@ -31,6 +32,7 @@ inline constexpr NamedTarget kTargets[] = {
     {"results_import", resultsImportTarget},
     {"saved_prediction", savedPredictionTarget},
     {"results_source", resultsSourceTarget},
+    {"race_details", raceDetailsTarget},
 };
 
 // Stops the run with a message when a property does not hold.
