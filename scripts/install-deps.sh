@@ -8,6 +8,7 @@ packages=(
     fonts-ipafont-gothic fonts-ipafont-mincho
     xvfb xauth
     liblhasa-dev lhasa
+    libsqlite3-dev
     clang libclang-rt-14-dev
 )
 export DEBIAN_FRONTEND=noninteractive
