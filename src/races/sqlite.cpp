@@ -171,6 +171,15 @@ void Statement::reset() noexcept {
     sqlite3_clear_bindings(stmt_);
 }
 
+int Statement::columnCount() const noexcept {
+    return sqlite3_column_count(stmt_);
+}
+
+std::string Statement::columnName(int column) const {
+    const char* name = sqlite3_column_name(stmt_, column);
+    return name != nullptr ? name : "";
+}
+
 bool Statement::isNull(int column) const noexcept {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }

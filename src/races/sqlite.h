@@ -88,6 +88,8 @@ class Statement {
     void reset() noexcept;
 
     // Columns are numbered from 0.
+    int columnCount() const noexcept;
+    std::string columnName(int column) const;
     bool isNull(int column) const noexcept;
     std::int64_t int64(int column) const noexcept;
     int int32(int column) const noexcept;
