@@ -46,5 +46,9 @@ int runReport(Context& ctx);
 int runFactors(Context& ctx);
 int runPredict(Context& ctx);
 int runUpdateRacers(Context& ctx);
+int runBacktest(Context& ctx);
+int runExport(Context& ctx);
+// racer NUMBER --races [N]: the racer's latest races (called by runRacer).
+int runRacerRaces(Context& ctx);
 
 }  // namespace kyotei::cli

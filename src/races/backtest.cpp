@@ -133,24 +133,34 @@ float figureOf(const std::optional<std::string>& text) {
     return figure;
 }
 
-// The sheet of the race, filled as the user would fill it. `neutral`: every factor 1 and every
-// figure 30, for the place rate alone.
-PredictionSheet sheetOf(const StoredRace& race, const BacktestOptions& options,
-                        const RacerIndex& racers, const Factors& factors,
-                        const std::array<int, 6>& courses, bool neutral) {
+// A sheet before any race: 無風, every correction "5", the average figure 30.
+PredictionSheet emptySheet() {
     PredictionSheet sheet;
     sheet.averageFigure = kAverageFigure;
     applyWind(sheet, windTexts().front());  // 無風
+    for (BoatEntry& entry : sheet.boats) {
+        entry.correction = "5";
+    }
+    return sheet;
+}
+
+// Fills the sheet with the race as the user would fill it. `neutral`: every factor 1 and every
+// figure 30, for the place rate alone. The sheet is reused from race to race: everything the
+// scoring reads is set here.
+void fillSheet(PredictionSheet& sheet, const StoredRace& race, const BacktestOptions& options,
+               const RacerIndex& racers, const Factors& factors, const std::array<int, 6>& courses,
+               bool neutral) {
     sheet.courseFactor = neutral ? Factors{1, 1, 1, 1, 1, 1} : factors;
     for (int k = 1; k <= kBoatCount; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
         BoatEntry& entry = sheet.boat(k);
-        sheet.ranking[i] = k;
-        if (const std::string* line = racers.lineOf(race.boats[i].registration)) {
-            entry.racerLine = *line;
+        const std::string* line = racers.lineOf(race.boats[i].registration);
+        if (line != nullptr) {
+            entry.racerLine.assign(*line);
+        } else {
+            entry.racerLine.clear();
         }
         entry.course = courses[i];
-        entry.correction = "5";
         entry.motorFigure = kAverageFigure;
         entry.boatFigure = kAverageFigure;
         if (!neutral && options.useCards) {
@@ -158,10 +168,9 @@ PredictionSheet sheetOf(const StoredRace& race, const BacktestOptions& options,
             entry.boatFigure = figureOf(race.boatRate[i]);
         }
     }
-    return sheet;
 }
 
-Order predicted(PredictionSheet sheet, const Stadium& stadium) {
+Order predicted(PredictionSheet& sheet, const Stadium& stadium) {
     predictRace(sheet, stadium.name);
     Order order{};
     std::copy(sheet.ranking.begin(), sheet.ranking.end(), order.begin());
@@ -316,6 +325,9 @@ BacktestResult runBacktest(const BacktestInput& input, const BacktestOptions& op
     };
     std::array<std::array<Sums, kTicketCount>, kMethodCount> sums{};
     const std::size_t boat1 = static_cast<std::size_t>(Method::Boat1);
+    PredictionSheet sheet = emptySheet();
+    PredictionSheet neutral = emptySheet();
+    result.lines.reserve(input.races.size());
 
     for (std::size_t r = 0; r < input.races.size(); ++r) {
         const StoredRace& race = input.races[r];
@@ -327,13 +339,12 @@ BacktestResult runBacktest(const BacktestInput& input, const BacktestOptions& op
         for (std::size_t k = 0; k < 6; ++k) {
             line.places[k] = placeOf(race.boats[k]);
         }
-        const PredictionSheet sheet =
-            sheetOf(race, options, racers, factors(race.stadium), courses, false);
+        fillSheet(sheet, race, options, racers, factors(race.stadium), courses, false);
         line.orders[static_cast<std::size_t>(Method::Sheet)] = predicted(sheet, *race.stadium);
         line.orders[boat1] = {1, 2, 3, 4, 5, 6};
         line.orders[static_cast<std::size_t>(Method::CourseOrder)] = byCourse(courses);
-        line.orders[static_cast<std::size_t>(Method::RateOnly)] =
-            predicted(sheetOf(race, options, racers, {}, courses, true), *race.stadium);
+        fillSheet(neutral, race, options, racers, {}, courses, true);
+        line.orders[static_cast<std::size_t>(Method::RateOnly)] = predicted(neutral, *race.stadium);
         if (options.useCards && std::any_of(race.motorRate.begin(), race.motorRate.end(),
                                             [](const auto& t) { return t.has_value(); })) {
             ++result.racesWithCard;

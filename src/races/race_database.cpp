@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "common/cp932.h"
 #include "common/numbers.h"
@@ -335,7 +336,10 @@ struct RaceDatabase::Impl {
     std::filesystem::path file;
     sqlite::Database db;
 
-    Impl(const std::filesystem::path& f, sqlite::OpenMode mode) : file(f), db(f, mode) {}
+    Impl(const std::filesystem::path& f, sqlite::OpenMode mode) : file(f), db(f, mode) {
+        // Up to 64 MB of pages in memory, so a batch of many days is written once, at commit.
+        db.exec("PRAGMA cache_size = -65536");
+    }
 
     // Checks the mark and the version; creates or migrates the schema when needed.
     void prepare() {
@@ -459,15 +463,11 @@ struct RaceDatabase::Writer::State {
         "INSERT INTO races (date, stadium, race, cancelled, void, name, distance, weather, "
         "wind_direction, wind_speed, wave, fixed_entry, technique) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
-    sqlite::Statement insertBoat{
-        db,
-        "INSERT INTO boats (race_id, boat, row, place, place_code, registration, name, motor, "
-        "boat_number, exhibition_time, course, start_flag, start_timing, race_time) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
-    sqlite::Statement insertPayout{
-        db,
-        "INSERT INTO payouts (race_id, kind, position, combination, yen, popularity, void, "
-        "special) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"};
+    static constexpr std::size_t kRowsPerInsert = 12;
+    static constexpr int kBoatColumns = 14;
+    static constexpr int kPayoutColumns = 8;
+    std::array<std::unique_ptr<sqlite::Statement>, kRowsPerInsert> boatInserts;
+    std::array<std::unique_ptr<sqlite::Statement>, kRowsPerInsert> payoutInserts;
     sqlite::Statement deleteCards{db, "DELETE FROM cards WHERE date = ?1"};
     sqlite::Statement deleteCardDay{db, "DELETE FROM card_days WHERE date = ?1"};
     sqlite::Statement insertCardDay{
@@ -483,7 +483,22 @@ struct RaceDatabase::Writer::State {
                                   "INSERT OR REPLACE INTO imports (token, committed_at) "
                                   "VALUES (?, ?)"};
 
+    // Texts repeat (racers' names, weather, winds): each is converted to UTF-8 once.
+    std::unordered_map<std::string, std::string> utf8Texts;
+
     explicit State(sqlite::Database& d) : db(d), tx(d) {}
+
+    const std::string& text(const std::string& cp932Text) {
+        constexpr std::size_t kMostTexts = 100000;
+        if (utf8Texts.size() > kMostTexts) {
+            utf8Texts.clear();
+        }
+        auto it = utf8Texts.find(cp932Text);
+        if (it == utf8Texts.end()) {
+            it = utf8Texts.emplace(cp932Text, utf8(cp932Text)).first;
+        }
+        return it->second;
+    }
 
     void removeDay(const std::string& date) {
         for (sqlite::Statement* s :
@@ -504,54 +519,112 @@ struct RaceDatabase::Writer::State {
                 insertRace.bindNull(i);
             }
         } else {
-            insertRace.bind(6, utf8(r.name))
+            insertRace.bind(6, text(r.name))
                 .bind(7, r.distance)
-                .bind(8, utf8(r.weather))
-                .bind(9, utf8(r.windDirection))
+                .bind(8, text(r.weather))
+                .bind(9, text(r.windDirection))
                 .bind(10, r.windSpeed)
                 .bind(11, r.wave)
                 .bind(12, r.fixedEntry ? 1 : 0)
-                .bind(13, utf8(r.technique));
+                .bind(13, text(r.technique));
         }
         insertRace.run();
         const std::int64_t raceId = db.lastInsertRowid();
-        int row = 0;
-        for (const BoatResult& b : r.boats) {
-            insertBoat.bind(1, raceId).bind(2, b.boat).bind(3, ++row);
-            if (b.place != 0) {
-                insertBoat.bind(4, b.place).bindNull(5);
-            } else {
-                insertBoat.bindNull(4).bind(5, b.placeText);
+        // Rows go in a few at a time: one statement for all the boats, one for all payouts.
+        for (std::size_t first = 0; first < r.boats.size(); first += kRowsPerInsert) {
+            const std::size_t n = std::min(kRowsPerInsert, r.boats.size() - first);
+            sqlite::Statement& insert = boatInsert(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                bindBoat(insert, static_cast<int>(i) * kBoatColumns, raceId,
+                         static_cast<int>(first + i) + 1, r.boats[first + i]);
             }
-            insertBoat.bind(6, std::int64_t{tryParseInteger(b.registration).value_or(0)})
-                .bind(7, utf8(b.name))
-                .bind(8, b.motor)
-                .bind(9, b.boatNumber)
-                .bind(10, positive(b.exhibitionTime))
-                .bind(11, b.course != 0 ? std::optional<std::int64_t>(b.course) : std::nullopt);
-            if (b.startFlag != ' ') {
-                insertBoat.bind(12, std::string_view(&b.startFlag, 1));
-            } else {
-                insertBoat.bindNull(12);
-            }
-            insertBoat.bind(13, positive(b.startTiming)).bind(14, positive(b.raceTime)).run();
+            insert.run();
         }
         std::array<int, kBetKindCount> positions{};
-        for (const Payout& p : r.payouts) {
-            const int position = ++positions[static_cast<std::size_t>(p.kind)];
-            insertPayout.bind(1, raceId).bind(2, kindCode(p.kind)).bind(3, position);
-            if (p.combination.empty()) {
-                insertPayout.bindNull(4);
-            } else {
-                insertPayout.bind(4, p.combination);
+        for (std::size_t first = 0; first < r.payouts.size(); first += kRowsPerInsert) {
+            const std::size_t n = std::min(kRowsPerInsert, r.payouts.size() - first);
+            sqlite::Statement& insert = payoutInsert(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Payout& p = r.payouts[first + i];
+                const int position = ++positions[static_cast<std::size_t>(p.kind)];
+                bindPayout(insert, static_cast<int>(i) * kPayoutColumns, raceId, position, p);
             }
-            insertPayout.bind(5, p.yen)
-                .bind(6,
-                      p.popularity > 0 ? std::optional<std::int64_t>(p.popularity) : std::nullopt)
-                .bind(7, p.status == PayoutStatus::Void ? 1 : 0)
-                .bind(8, p.status == PayoutStatus::Special ? 1 : 0)
-                .run();
+            insert.run();
         }
+    }
+
+    void bindBoat(sqlite::Statement& s, int base, std::int64_t raceId, int row,
+                  const BoatResult& b) {
+        s.bind(base + 1, raceId).bind(base + 2, b.boat).bind(base + 3, row);
+        if (b.place != 0) {
+            s.bind(base + 4, b.place).bindNull(base + 5);
+        } else {
+            s.bindNull(base + 4).bind(base + 5, b.placeText);
+        }
+        s.bind(base + 6, std::int64_t{tryParseInteger(b.registration).value_or(0)})
+            .bind(base + 7, text(b.name))
+            .bind(base + 8, b.motor)
+            .bind(base + 9, b.boatNumber)
+            .bind(base + 10, positive(b.exhibitionTime))
+            .bind(base + 11, b.course != 0 ? std::optional<std::int64_t>(b.course) : std::nullopt);
+        if (b.startFlag != ' ') {
+            s.bind(base + 12, std::string_view(&b.startFlag, 1));
+        } else {
+            s.bindNull(base + 12);
+        }
+        s.bind(base + 13, positive(b.startTiming)).bind(base + 14, positive(b.raceTime));
+    }
+
+    void bindPayout(sqlite::Statement& s, int base, std::int64_t raceId, int position,
+                    const Payout& p) {
+        s.bind(base + 1, raceId).bind(base + 2, kindCode(p.kind)).bind(base + 3, position);
+        if (p.combination.empty()) {
+            s.bindNull(base + 4);
+        } else {
+            s.bind(base + 4, p.combination);
+        }
+        s.bind(base + 5, p.yen)
+            .bind(base + 6,
+                  p.popularity > 0 ? std::optional<std::int64_t>(p.popularity) : std::nullopt)
+            .bind(base + 7, p.status == PayoutStatus::Void ? 1 : 0)
+            .bind(base + 8, p.status == PayoutStatus::Special ? 1 : 0);
+    }
+
+    // "INSERT INTO table (columns) VALUES (?, ...), (?, ...)" for n rows.
+    static std::string multiRowInsert(std::string_view head, int columns, std::size_t n) {
+        std::string values = "(";
+        for (int c = 0; c < columns; ++c) {
+            values += c == 0 ? "?" : ", ?";
+        }
+        values += ")";
+        std::string sql(head);
+        for (std::size_t i = 0; i < n; ++i) {
+            sql += (i == 0 ? " VALUES " : ", ") + values;
+        }
+        return sql;
+    }
+
+    sqlite::Statement& boatInsert(std::size_t n) {
+        std::unique_ptr<sqlite::Statement>& s = boatInserts[n - 1];
+        if (!s) {
+            s = std::make_unique<sqlite::Statement>(
+                db, multiRowInsert("INSERT INTO boats (race_id, boat, row, place, place_code, "
+                                   "registration, name, motor, boat_number, exhibition_time, "
+                                   "course, start_flag, start_timing, race_time)",
+                                   kBoatColumns, n));
+        }
+        return *s;
+    }
+
+    sqlite::Statement& payoutInsert(std::size_t n) {
+        std::unique_ptr<sqlite::Statement>& s = payoutInserts[n - 1];
+        if (!s) {
+            s = std::make_unique<sqlite::Statement>(
+                db, multiRowInsert("INSERT INTO payouts (race_id, kind, position, combination, "
+                                   "yen, popularity, void, special)",
+                                   kPayoutColumns, n));
+        }
+        return *s;
     }
 };
 
@@ -651,48 +724,65 @@ void RaceDatabase::Writer::commit() {
 std::array<StadiumStats, kStadiumCount> RaceDatabase::stadiumStats(
     std::optional<RaceDate> from, std::optional<RaceDate> before) const {
     return guarded([&] {
-        std::array<StadiumStats, kStadiumCount> stats{};
+        // Counts and payout sums by stadium (file order) and outcome, summed in 64 bits first.
+        struct Sums {
+            std::array<std::int64_t, kTrifectaCount> trifectaCount{}, trifectaSum{};
+            std::array<std::int64_t, kExactaCount> exactaCount{}, exactaSum{};
+        };
+        std::vector<Sums> sums(kStadiumCount);
         sqlite::Statement s(impl_->db,
-                            "SELECT r.stadium, p.kind, p.combination, count(*), sum(p.yen) "
-                            "FROM payouts p JOIN races r ON r.id = p.race_id "
-                            "WHERE p.kind IN (?1, ?2) AND p.void = 0 AND p.special = 0 "
-                            "AND r.date >= ?3 AND r.date < ?4 "
-                            "GROUP BY r.stadium, p.kind, p.combination");
+                            "SELECT r.stadium, p.kind, p.combination, p.yen "
+                            "FROM races r JOIN payouts p ON p.race_id = r.id "
+                            "WHERE r.date >= ?3 AND r.date < ?4 AND p.kind IN (?1, ?2) "
+                            "AND p.void = 0 AND p.special = 0");
         s.bind(1, kindCode(BetKind::Exacta)).bind(2, kindCode(BetKind::Trifecta));
         s.bind(3, from ? from->iso() : std::string("0000-00-00"));
         s.bind(4, before ? before->iso() : std::string("9999-99-99"));
         while (s.step()) {
             const Stadium* stadium = stadiumOfCode(s.int64(0));
-            StadiumStats& st = stats[static_cast<std::size_t>(stadium->filePosition - 1)];
+            Sums& st = sums[static_cast<std::size_t>(stadium->filePosition - 1)];
             const bool trifecta = kindOfCode(s.int64(1)) == BetKind::Trifecta;
             const std::string combination = s.text(2);
-            const auto index = trifecta ? trifectaIndexOf(combination) : exactaIndexOf(combination);
-            if (!index) {
-                continue;
+            const std::int64_t yen = s.int64(3);
+            if (trifecta) {
+                if (const auto index = trifectaIndexOf(combination)) {
+                    st.trifectaCount[*index] += 1;
+                    st.trifectaSum[*index] += yen;
+                }
+            } else if (const auto index = exactaIndexOf(combination)) {
+                st.exactaCount[*index] += 1;
+                st.exactaSum[*index] += yen;
             }
-            const std::int64_t count = s.int64(3);
-            const std::int64_t sum = s.int64(4);
-            auto add = [&](Section section, std::size_t i, std::int64_t value) {
+        }
+        std::array<StadiumStats, kStadiumCount> stats{};
+        for (const Stadium* stadium : stadiumsInFileOrder()) {
+            const auto f = static_cast<std::size_t>(stadium->filePosition - 1);
+            StadiumStats& st = stats[f];
+            auto add = [&](Section section, std::size_t i, std::int64_t value, std::size_t outcome,
+                           bool trifecta) {
                 std::int32_t& cell = st.section(section)[i];
                 const std::int64_t total = std::int64_t{cell} + value;
                 if (total > std::numeric_limits<std::int32_t>::max() ||
                     total < std::numeric_limits<std::int32_t>::min()) {
-                    throw errors::other(utf8(stadium->name) + " の " + combination +
+                    throw errors::other(utf8(stadium->name) + " の " +
+                                        (trifecta ? trifectaText(outcome) : exactaText(outcome)) +
                                         " の回数か払戻金の合計が整数の範囲 (-2147483648 から "
                                         "2147483647) を超えます");
                 }
                 cell = static_cast<std::int32_t>(total);
             };
-            if (trifecta) {
-                add(Section::TrifectaCount, *index, count);
-                add(Section::TrifectaPayoutSum, *index, sum);
-                add(Section::TrifectaBoxCount, trifectaBoxOf(*index), count);
-                add(Section::TrifectaBoxPayoutSum, trifectaBoxOf(*index), sum);
-            } else {
-                add(Section::ExactaCount, *index, count);
-                add(Section::ExactaPayoutSum, *index, sum);
-                add(Section::ExactaBoxCount, exactaBoxOf(*index), count);
-                add(Section::ExactaBoxPayoutSum, exactaBoxOf(*index), sum);
+            for (std::size_t i = 0; i < kTrifectaCount; ++i) {
+                add(Section::TrifectaCount, i, sums[f].trifectaCount[i], i, true);
+                add(Section::TrifectaPayoutSum, i, sums[f].trifectaSum[i], i, true);
+                add(Section::TrifectaBoxCount, trifectaBoxOf(i), sums[f].trifectaCount[i], i, true);
+                add(Section::TrifectaBoxPayoutSum, trifectaBoxOf(i), sums[f].trifectaSum[i], i,
+                    true);
+            }
+            for (std::size_t i = 0; i < kExactaCount; ++i) {
+                add(Section::ExactaCount, i, sums[f].exactaCount[i], i, false);
+                add(Section::ExactaPayoutSum, i, sums[f].exactaSum[i], i, false);
+                add(Section::ExactaBoxCount, exactaBoxOf(i), sums[f].exactaCount[i], i, false);
+                add(Section::ExactaBoxPayoutSum, exactaBoxOf(i), sums[f].exactaSum[i], i, false);
             }
         }
         return stats;
@@ -704,7 +794,7 @@ std::vector<StoredRace> RaceDatabase::runRaces(const RaceDate& from, const RaceD
                                                const std::vector<BetKind>& pools) const {
     return guarded([&] {
         std::vector<StoredRace> races;
-        std::map<std::int64_t, std::size_t> byId;
+        std::vector<std::int64_t> ids;
         const std::string where =
             "r.date >= ?1 AND r.date <= ?2 AND r.cancelled = 0 AND r.void = 0 "
             "AND (?3 = 0 OR r.stadium = ?3)";
@@ -725,13 +815,27 @@ std::vector<StoredRace> RaceDatabase::runRaces(const RaceDate& from, const RaceD
                 for (int b = 1; b <= 6; ++b) {
                     race.boats[static_cast<std::size_t>(b - 1)].boat = b;
                 }
-                byId.emplace(s.int64(0), races.size());
+                ids.push_back(s.int64(0));
                 races.push_back(std::move(race));
             }
         }
         if (races.empty()) {
             return races;
         }
+        // The index of each race by its id, in a table from the least id to the greatest.
+        const auto [least, greatest] = std::minmax_element(ids.begin(), ids.end());
+        const std::int64_t firstId = *least;
+        std::vector<std::int32_t> indexOfId(static_cast<std::size_t>(*greatest - firstId + 1), -1);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            indexOfId[static_cast<std::size_t>(ids[i] - firstId)] = static_cast<std::int32_t>(i);
+        }
+        auto raceOfId = [&](std::int64_t id) -> StoredRace* {
+            if (id < firstId || id - firstId >= static_cast<std::int64_t>(indexOfId.size())) {
+                return nullptr;
+            }
+            const std::int32_t i = indexOfId[static_cast<std::size_t>(id - firstId)];
+            return i < 0 ? nullptr : &races[static_cast<std::size_t>(i)];
+        };
         {
             sqlite::Statement s(impl_->db,
                                 "SELECT b.race_id, b.boat, b.place, b.place_code, b.registration, "
@@ -739,12 +843,12 @@ std::vector<StoredRace> RaceDatabase::runRaces(const RaceDate& from, const RaceD
                                     where);
             bindSpan(s);
             while (s.step()) {
-                const auto it = byId.find(s.int64(0));
+                StoredRace* race = raceOfId(s.int64(0));
                 const std::int64_t boat = s.int64(1);
-                if (it == byId.end() || boat < 1 || boat > 6) {
+                if (race == nullptr || boat < 1 || boat > 6) {
                     continue;
                 }
-                StoredBoat& b = races[it->second].boats[static_cast<std::size_t>(boat - 1)];
+                StoredBoat& b = race->boats[static_cast<std::size_t>(boat - 1)];
                 b.place = s.isNull(2) ? 0 : s.int32(2);
                 b.placeText = s.isNull(2) ? s.text(3) : "0" + std::to_string(b.place);
                 b.registration = registrationText(s.int64(4));
@@ -763,9 +867,10 @@ std::vector<StoredRace> RaceDatabase::runRaces(const RaceDate& from, const RaceD
                                     where + " AND p.kind IN (" + kinds +
                                     ") ORDER BY p.race_id, p.kind, p.position");
             bindSpan(s);
+            // The order of a race's payouts does not matter to the backtest.
             while (s.step()) {
-                const auto it = byId.find(s.int64(0));
-                if (it == byId.end()) {
+                StoredRace* race = raceOfId(s.int64(0));
+                if (race == nullptr) {
                     continue;
                 }
                 Payout p;
@@ -776,7 +881,7 @@ std::vector<StoredRace> RaceDatabase::runRaces(const RaceDate& from, const RaceD
                 p.status = s.int64(4) != 0   ? PayoutStatus::Void
                            : s.int64(5) != 0 ? PayoutStatus::Special
                                              : PayoutStatus::Paid;
-                races[it->second].payouts.push_back(std::move(p));
+                race->payouts.push_back(std::move(p));
             }
         }
         {

@@ -131,9 +131,11 @@ std::optional<int> hundredths(std::string_view text) noexcept {
     return (text[0] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
 }
 
-void expect(bool ok, const std::string& what) {
+// Throws the layout error when the condition does not hold; the message is made only then.
+template <class Message>
+void expect(bool ok, Message&& what) {
     if (!ok) {
-        throw layoutError(what);
+        throw layoutError(what());
     }
 }
 
@@ -180,8 +182,6 @@ Payout payoutEntry(std::string_view entry, BetKind kind) {
     Payout p;
     p.kind = kind;
     if (entry.starts_with(kPoolVoid)) {
-        expect(isBlank(entry.substr(kPoolVoid.size())),
-               "不成立の後に余計な文字があります " + quoted(entry));
         p.status = PayoutStatus::Void;
         return p;
     }
@@ -192,9 +192,10 @@ Payout payoutEntry(std::string_view entry, BetKind kind) {
     }
     const std::size_t space = entry.find(' ');
     const std::string_view combination = entry.substr(0, space);
-    expect(
-        isCombination(combination, kind),
-        quoted(entry) + " は" + cp932ToUtf8(betKindLabel(kind)) + "の組番と払戻金ではありません");
+    expect(isCombination(combination, kind), [&] {
+        return quoted(entry) + " は" + cp932ToUtf8(betKindLabel(kind)) +
+               "の組番と払戻金ではありません";
+    });
     p.combination = std::string(combination);
     p.yen = requireNumber(
         space == std::string_view::npos ? std::string_view() : entry.substr(space), "払戻金");
@@ -280,8 +281,10 @@ class Walk {
 
     void readBlock(std::string_view startLine) {
         const int code = blockCode(startLine);
-        expect(code >= 1 && code <= static_cast<int>(kStadiumCount),
-               "競艇場コード " + quoted(startLine.substr(0, 2)) + " は 01 から 24 ではありません");
+        expect(code >= 1 && code <= static_cast<int>(kStadiumCount), [&] {
+            return "競艇場コード " + quoted(startLine.substr(0, 2)) +
+                   " は 01 から 24 ではありません";
+        });
         MeetingResults meeting;
         meeting.stadium = &stadiumsInDisplayOrder()[static_cast<std::size_t>(code - 1)];
         const std::string_view stadiumLine = nextInBlock();
@@ -308,15 +311,17 @@ class Walk {
     }
 
     void checkEndCode(std::string_view endLine, std::string_view startLine) {
-        expect(endLine.substr(0, 2) == startLine.substr(0, 2),
-               "ブロック " + quoted(startLine) + " が " + quoted(endLine) + " で閉じています");
+        expect(endLine.substr(0, 2) == startLine.substr(0, 2), [&] {
+            return "ブロック " + quoted(startLine) + " が " + quoted(endLine) + " で閉じています";
+        });
     }
 
     void readHeading(MeetingResults& meeting, std::string_view stadiumLine) {
         const Stadium* named = findStadiumByKey(firstBytes(stadiumLine, 2));
-        expect(named == meeting.stadium, "競艇場名 " + quoted(firstBytes(stadiumLine, 2)) +
-                                             " が競艇場コードの " +
-                                             cp932ToUtf8(meeting.stadium->name) + " と合いません");
+        expect(named == meeting.stadium, [&] {
+            return "競艇場名 " + quoted(firstBytes(stadiumLine, 2)) + " が競艇場コードの " +
+                   cp932ToUtf8(meeting.stadium->name) + " と合いません";
+        });
         // The heading lines below the stadium line, each checked as it is read.
         for (std::size_t i = 1; i <= kHeadingToPayouts; ++i) {
             const std::string_view line = nextInBlock();
@@ -324,29 +329,31 @@ class Walk {
                 meeting.title = trimmed(cutBytes(line, 11, line.size()));
             } else if (i == kDateLine) {
                 expect(cutBytes(line, 4, 5) == kDayMark && cutBytes(line, 8, 9) == kDaySuffix,
-                       "開催日の行 " + quoted(line) + " に「第 n日」がありません");
+                       [&] { return "開催日の行 " + quoted(line) + " に「第 n日」がありません"; });
                 meeting.meetingDay = requireNumber(cutBytes(line, 6, 7), "開催日");
                 readDate(cutBytes(line, 20, 29));
             } else if (i == kHeadingToPayouts) {
                 expect(cutBytes(line, 4, 11) == kPayoutHeading,
-                       "払戻金の見出し " + quoted(line) + " がありません");
+                       [&] { return "払戻金の見出し " + quoted(line) + " がありません"; });
             }
         }
     }
 
     void readDate(std::string_view text) {
         expect(text.size() == 10 && text[4] == '/' && text[7] == '/',
-               "日付 " + quoted(text) + " は YYYY/MM/DD ではありません");
+               [&] { return "日付 " + quoted(text) + " は YYYY/MM/DD ではありません"; });
         const int year = requireNumber(text.substr(0, 4), "年");
         const int month = requireNumber(text.substr(5, 2), "月");
         const int day = requireNumber(text.substr(8, 2), "日");
-        expect(isValidDate(year, month, day), "日付 " + quoted(text) + " はありません");
+        expect(isValidDate(year, month, day),
+               [&] { return "日付 " + quoted(text) + " はありません"; });
         const RaceDate date{year, month, day};
         if (day_.date == RaceDate{}) {
             day_.date = date;
         }
-        expect(day_.date == date,
-               "日付 " + date.iso() + " が前のブロックの " + day_.date.iso() + " と違います");
+        expect(day_.date == date, [&] {
+            return "日付 " + date.iso() + " が前のブロックの " + day_.date.iso() + " と違います";
+        });
     }
 
     // The labelled lines of the payout summary (continuation lines are passed over), up to the
@@ -362,18 +369,21 @@ class Walk {
             const auto number = summaryLabel(line);
             if (!number) {
                 expect(!races.empty() && line.size() > 15 && isBlank(line.substr(0, 15)),
-                       "払戻金の行 " + quoted(line) + " にレース番号がありません");
+                       [&] { return "払戻金の行 " + quoted(line) + " にレース番号がありません"; });
                 continue;
             }
             expect(
                 *number >= 1 && *number <= 12 && (races.empty() || *number > races.back().number),
-                "払戻金の行のレース番号 " + std::to_string(*number) + " が順に並んでいません");
+                [&] {
+                    return "払戻金の行のレース番号 " + std::to_string(*number) +
+                           " が順に並んでいません";
+                });
             RaceDetails race;
             race.number = *number;
             race.cancelled = cutBytes(line, 16, 21) == kCancelled;
             races.push_back(std::move(race));
         }
-        expect(!races.empty(), "払戻金の行がありません");
+        expect(!races.empty(), [&] { return "払戻金の行がありません"; });
         return races;
     }
 
@@ -394,15 +404,18 @@ class Walk {
             }
             if (isBlockEnd(line)) {
                 checkEndCode(line, startLine);
-                expect(nextRace == summary.size(),
-                       std::to_string(summary[std::min(nextRace, summary.size() - 1)].number) +
-                           "R の明細がありません");
+                expect(nextRace == summary.size(), [&] {
+                    return std::to_string(summary[std::min(nextRace, summary.size() - 1)].number) +
+                           "R の明細がありません";
+                });
                 return;
             }
-            expect(isHeadLine(line), "レースの見出し行 " + quoted(line) + " がありません");
+            expect(isHeadLine(line),
+                   [&] { return "レースの見出し行 " + quoted(line) + " がありません"; });
             const int number = requireNumber(cutBytes(line, 3, 4), "レース番号");
-            expect(nextRace < summary.size() && summary[nextRace].number == number,
-                   std::to_string(number) + "R の明細は払戻金の行にないレースのものです");
+            expect(nextRace < summary.size() && summary[nextRace].number == number, [&] {
+                return std::to_string(number) + "R の明細は払戻金の行にないレースのものです";
+            });
             RaceDetails race = summary[nextRace];
             ++nextRace;
             readRace(race, line);
@@ -415,16 +428,16 @@ class Walk {
         readHead(race, head);
         const std::string_view columns = nextInBlock();
         expect(cutBytes(columns, 3, 4) == kPlaceHeading,
-               "着順の見出し行 " + quoted(columns) + " がありません");
+               [&] { return "着順の見出し行 " + quoted(columns) + " がありません"; });
         race.technique = trimmed(cutBytes(columns, 67, columns.size()));
         const std::string_view rule = nextInBlock();
         expect(rule.size() >= 10 && rule.find_first_not_of('-') == std::string_view::npos,
-               "見出しの下の罫線 " + quoted(rule) + " がありません");
+               [&] { return "見出しの下の罫線 " + quoted(rule) + " がありません"; });
         std::array<bool, kBoatRows + 1> seen{};
         for (std::size_t row = 0; row < kBoatRows; ++row) {
             BoatResult boat = readBoat(nextInBlock());
             const auto b = static_cast<std::size_t>(boat.boat);
-            expect(!seen[b], std::to_string(boat.boat) + "号艇の行が 2 つあります");
+            expect(!seen[b], [&] { return std::to_string(boat.boat) + "号艇の行が 2 つあります"; });
             seen[b] = true;
             race.boats.push_back(std::move(boat));
         }
@@ -432,22 +445,24 @@ class Walk {
     }
 
     void readHead(RaceDetails& race, std::string_view line) {
-        expect(line.size() >= 79, "レースの見出し行 " + quoted(line) + " が短すぎます");
+        expect(line.size() >= 79,
+               [&] { return "レースの見出し行 " + quoted(line) + " が短すぎます"; });
         race.name = trimmed(cutBytes(line, 13, 24));
         const std::string_view fixed = cutBytes(line, 27, 34);
         expect(fixed == kFixedEntry || isBlank(fixed),
-               "進入固定の欄 " + quoted(fixed) + " が読めません");
+               [&] { return "進入固定の欄 " + quoted(fixed) + " が読めません"; });
         race.fixedEntry = fixed == kFixedEntry;
         expect(cutBytes(line, 47, 47) == "m",
-               "距離 " + quoted(cutBytes(line, 42, 47)) + " の後に m がありません");
+               [&] { return "距離 " + quoted(cutBytes(line, 42, 47)) + " の後に m がありません"; });
         race.distance = requireNumber(cutBytes(line, 43, 46), "距離");
         race.weather = trimmed(cutBytes(line, 50, 53));
         race.windDirection = trimmed(cutBytes(line, 60, 65));
         expect(cutBytes(line, 68, 68) == "m",
-               "風速 " + quoted(cutBytes(line, 66, 68)) + " の後に m がありません");
+               [&] { return "風速 " + quoted(cutBytes(line, 66, 68)) + " の後に m がありません"; });
         race.windSpeed = requireNumber(cutBytes(line, 66, 67), "風速");
-        expect(cutBytes(line, 78, 79) == "cm",
-               "波高 " + quoted(cutBytes(line, 75, 79)) + " の後に cm がありません");
+        expect(cutBytes(line, 78, 79) == "cm", [&] {
+            return "波高 " + quoted(cutBytes(line, 75, 79)) + " の後に cm がありません";
+        });
         race.wave = requireNumber(cutBytes(line, 75, 77), "波高");
     }
 
@@ -455,7 +470,7 @@ class Walk {
         expect(line.size() >= 55 && isBlank(cutBytes(line, 1, 2)) &&
                    isBlank(cutBytes(line, 5, 6)) && cutBytes(line, 8, 8) == " " &&
                    cutBytes(line, 13, 13) == " " && cutBytes(line, 30, 30) == " ",
-               "艇の行 " + quoted(line) + " の形が違います");
+               [&] { return "艇の行 " + quoted(line) + " の形が違います"; });
         BoatResult b;
         const std::string_view place = cutBytes(line, 3, 4);
         if (place.size() == 2 && place[0] == '0' && place[1] >= '1' && place[1] <= '6') {
@@ -465,15 +480,16 @@ class Walk {
             static constexpr std::array<std::string_view, 9> kCodes = {"F ", "L0", "L1", "K0", "K1",
                                                                        "S0", "S1", "S2", "00"};
             expect(std::find(kCodes.begin(), kCodes.end(), place) != kCodes.end(),
-                   "着順 " + quoted(place) + " が読めません");
+                   [&] { return "着順 " + quoted(place) + " が読めません"; });
             b.placeText = std::string(blankTrimmed(place));
         }
         const std::string_view boat = cutBytes(line, 7, 7);
-        expect(boat >= "1" && boat <= "6", "艇番 " + quoted(boat) + " が 1 から 6 ではありません");
+        expect(boat >= "1" && boat <= "6",
+               [&] { return "艇番 " + quoted(boat) + " が 1 から 6 ではありません"; });
         b.boat = boat[0] - '0';
         const std::string_view registration = cutBytes(line, 9, 12);
         expect(registration.find_first_not_of("0123456789") == std::string_view::npos,
-               "登録番号 " + quoted(registration) + " が数字 4 桁ではありません");
+               [&] { return "登録番号 " + quoted(registration) + " が数字 4 桁ではありません"; });
         b.registration = std::string(registration);
         b.name = trimmed(cutBytes(line, 14, 29));
         b.motor = requireNumber(cutBytes(line, 31, 32), "モーター番号");
@@ -483,12 +499,12 @@ class Walk {
             b.exhibitionTime = *t;
         } else {
             expect(blankTrimmed(exhibition) == "K .",
-                   "展示タイム " + quoted(exhibition) + " が読めません");
+                   [&] { return "展示タイム " + quoted(exhibition) + " が読めません"; });
         }
         const std::string_view course = cutBytes(line, 44, 47);
         expect(isBlank(cutBytes(course, 1, 3)) &&
                    (course[3] == ' ' || (course[3] >= '1' && course[3] <= '6')),
-               "進入コース " + quoted(course) + " が読めません");
+               [&] { return "進入コース " + quoted(course) + " が読めません"; });
         b.course = course[3] == ' ' ? 0 : course[3] - '0';
         readStart(b, cutBytes(line, 48, 55));
         readRaceTime(b, cutBytes(line, 56, 66));
@@ -499,20 +515,21 @@ class Walk {
         const std::string_view flag = cutBytes(field, 4, 4);
         const std::string_view figure = cutBytes(field, 5, 8);
         expect(isBlank(cutBytes(field, 1, 3)) && flag.size() == 1,
-               "スタートタイミング " + quoted(field) + " が読めません");
+               [&] { return "スタートタイミング " + quoted(field) + " が読めません"; });
         if (const auto t = hundredths(figure); t && (flag == " " || flag == "F")) {
             b.startFlag = flag[0];
             b.startTiming = *t;
             return;
         }
         expect((flag == "L" || flag == "K") && blankTrimmed(figure) == ".",
-               "スタートタイミング " + quoted(field) + " が読めません");
+               [&] { return "スタートタイミング " + quoted(field) + " が読めません"; });
         b.startFlag = flag[0];
     }
 
     void readRaceTime(BoatResult& b, std::string_view field) {
         const std::string_view text = blankTrimmed(field);
-        expect(isBlank(firstBytes(field, 5)), "レースタイム " + quoted(field) + " が読めません");
+        expect(isBlank(firstBytes(field, 5)),
+               [&] { return "レースタイム " + quoted(field) + " が読めません"; });
         if (field.size() == 11 && text.size() == 6 && isDigit(text[0]) && text[1] == '.' &&
             isDigit(text[2]) && isDigit(text[3]) && text[4] == '.' && isDigit(text[5])) {
             b.raceTime = ((text[0] - '0') * 60 + (text[2] - '0') * 10 + (text[3] - '0')) * 10 +
@@ -520,7 +537,7 @@ class Walk {
             return;
         }
         expect(cutBytes(field, 6, 11) == " .  . " || cutBytes(field, 6, 11) == " .  .",
-               "レースタイム " + quoted(field) + " が読めません");
+               [&] { return "レースタイム " + quoted(field) + " が読めません"; });
     }
 
     // "レース不成立" and the payout lines, up to the next race or the block's end line.
@@ -540,16 +557,16 @@ class Walk {
                 continue;
             }
             expect(line.size() >= 18 && isBlank(cutBytes(line, 1, 8)),
-                   "払戻金の行 " + quoted(line) + " の形が違います");
+                   [&] { return "払戻金の行 " + quoted(line) + " の形が違います"; });
             const std::string label = trimmed(cutBytes(line, 9, 16));
             if (label.empty()) {
                 expect(current.has_value() && isBlank(cutBytes(line, 9, 17)),
-                       "払戻金の行 " + quoted(line) + " に券種がありません");
+                       [&] { return "払戻金の行 " + quoted(line) + " に券種がありません"; });
             } else {
                 bool found = false;
                 const BetKind kind = betKindOfLabel(label, found);
                 expect(found && cutBytes(line, 17, 17) == " ",
-                       "券種 " + quoted(cutBytes(line, 9, 16)) + " が読めません");
+                       [&] { return "券種 " + quoted(cutBytes(line, 9, 16)) + " が読めません"; });
                 current = kind;
             }
             readPayoutLine(race, *current, line);
@@ -557,6 +574,11 @@ class Walk {
     }
 
     void readPayoutLine(RaceDetails& race, BetKind kind, std::string_view line) {
+        // A pool that did not stand: whatever follows "不成立" on its line is not read.
+        if (cutBytes(line, 18, 18 + kPoolVoid.size() - 1) == kPoolVoid) {
+            race.payouts.push_back(payoutEntry(cutBytes(line, 18, 31), kind));
+            return;
+        }
         const bool singleBoat = kind == BetKind::Win || kind == BetKind::Place;
         if (singleBoat) {
             // Entries at 18, 34 and 50, two blanks after each.
@@ -565,16 +587,16 @@ class Walk {
                 const std::string_view entry = cutBytes(line, first, first + kEntryWidth - 1);
                 if (isBlank(entry)) {
                     expect(isBlank(cutBytes(line, first, line.size())),
-                           "払戻金の行 " + quoted(line) + " の形が違います");
+                           [&] { return "払戻金の行 " + quoted(line) + " の形が違います"; });
                     break;
                 }
                 expect(
                     entry.size() == kEntryWidth && isBlank(cutBytes(line, first + 14, first + 15)),
-                    "払戻金の行 " + quoted(line) + " の形が違います");
+                    [&] { return "払戻金の行 " + quoted(line) + " の形が違います"; });
                 race.payouts.push_back(payoutEntry(entry, kind));
             }
             expect(line.size() <= 18 + 16 * kSingleBoatEntries,
-                   "払戻金の行 " + quoted(line) + " が長すぎます");
+                   [&] { return "払戻金の行 " + quoted(line) + " が長すぎます"; });
             return;
         }
         const std::string_view entry = cutBytes(line, 18, 31);
@@ -582,10 +604,10 @@ class Walk {
         const std::string_view rest = cutBytes(line, 32, line.size());
         if (!isBlank(rest)) {
             expect(cutBytes(line, 32, 33) == "  " && cutBytes(line, 34, 37) == kPopularity,
-                   "払戻金の行 " + quoted(line) + " の人気の欄が読めません");
+                   [&] { return "払戻金の行 " + quoted(line) + " の人気の欄が読めません"; });
             p.popularity = requireNumber(cutBytes(line, 38, 43), "人気");
             expect(isBlank(cutBytes(line, 44, line.size())),
-                   "払戻金の行 " + quoted(line) + " が長すぎます");
+                   [&] { return "払戻金の行 " + quoted(line) + " が長すぎます"; });
         }
         race.payouts.push_back(std::move(p));
     }

@@ -28,8 +28,8 @@
 //     between: the pool at 9-16 (単勝 複勝 ２連単 ２連複 拡連複 ３連単 ３連複; 17 blanks continue
 //     the pool above), then entries of 14 bytes from 18 (単勝 and 複勝 have up to three, at 18,
 //     34 and 50): a boat or combination with its yen right-aligned to the entry's last byte, or
-//     "不成立" (the pool is void), or "特払い" and the amount paid per 100 yen; the popularity
-//     after "人気" at 34-37, in 38-43.
+//     "不成立" (the pool is void; the rest of its line is not read), or "特払い" and the amount
+//     paid per 100 yen; the popularity after "人気" at 34-37, in 38-43.
 // A line in a block that breaks this layout is an error naming it.
 #pragma once
 

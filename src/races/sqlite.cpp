@@ -163,7 +163,8 @@ bool Statement::step() {
 void Statement::run() {
     while (step()) {
     }
-    reset();
+    // Every parameter is bound again before the next run: the bindings need not be cleared.
+    sqlite3_reset(stmt_);
 }
 
 void Statement::reset() noexcept {

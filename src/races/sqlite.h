@@ -82,7 +82,8 @@ class Statement {
 
     // Runs the statement to its next row: true when a row is ready, false when it is done.
     bool step();
-    // Runs a statement that returns no rows, then resets it for the next use.
+    // Runs a statement that returns no rows, then resets it for the next use (its parameters
+    // keep their values until bound again).
     void run();
     // Makes the statement ready to run again with new parameters.
     void reset() noexcept;

@@ -12,6 +12,7 @@
 #include "common/cp932.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "samples/results_file.h"
 #include "stadiums/results_import.h"
 #include "stadiums/results_source.h"
 #include "support/workspace.h"
@@ -365,6 +366,37 @@ TEST(RaceDetails, VoidPoolsSpecialPayoutsAndAVoidRace) {
 
     for (std::size_t i = 5; i < 12; ++i) {
         EXPECT_TRUE(m.races[i].cancelled);
+    }
+}
+
+// The generated days of the benchmarks and the demo workspace read whole: every block, every
+// race of the payout summary, its trifecta as the summary gives it.
+TEST(RaceDetails, GeneratedDaysReadWhole) {
+    for (const samples::GeneratedResults& generated :
+         samples::generateSeason(99, 2020, 11, 18, 12)) {
+        SCOPED_TRACE(generated.fileName);
+        const ResultsDay day = readRaceDetails(generated.bytes);
+        ASSERT_EQ(day.meetings.size(), generated.blocks.size());
+        for (std::size_t b = 0; b < generated.blocks.size(); ++b) {
+            const samples::GeneratedBlock& block = generated.blocks[b];
+            const MeetingResults& m = day.meetings[b];
+            EXPECT_EQ(m.stadium, block.stadium);
+            EXPECT_EQ(m.hasData, block.hasData);
+            std::vector<std::string> summary, details;
+            for (const samples::GeneratedPayout& p : block.payouts) {
+                if (!p.continuation && !p.trifecta.empty()) {
+                    summary.push_back(p.trifecta);
+                }
+            }
+            for (const RaceDetails& r : m.races) {
+                for (const Payout* p : payoutsOf(r, BetKind::Trifecta)) {
+                    if (p->status == PayoutStatus::Paid) {
+                        details.push_back(p->combination);
+                    }
+                }
+            }
+            EXPECT_EQ(details, summary);
+        }
     }
 }
 
