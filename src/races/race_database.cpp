@@ -802,6 +802,15 @@ std::vector<StoredRace> RaceDatabase::runRaces(const RaceDate& from, const RaceD
             s.bind(1, from.iso()).bind(2, to.iso()).bind(3, stadium ? stadium->displayPosition : 0);
         };
         {
+            sqlite::Statement count(impl_->db, "SELECT count(*) FROM races r WHERE " + where);
+            bindSpan(count);
+            if (count.step()) {
+                const auto n = static_cast<std::size_t>(std::max<std::int64_t>(count.int64(0), 0));
+                races.reserve(n);
+                ids.reserve(n);
+            }
+        }
+        {
             sqlite::Statement s(impl_->db,
                                 "SELECT r.id, r.date, r.stadium, r.race FROM races r "
                                 "WHERE " +
@@ -825,7 +834,8 @@ std::vector<StoredRace> RaceDatabase::runRaces(const RaceDate& from, const RaceD
         // The index of each race by its id, in a table from the least id to the greatest.
         const auto [least, greatest] = std::minmax_element(ids.begin(), ids.end());
         const std::int64_t firstId = *least;
-        std::vector<std::int32_t> indexOfId(static_cast<std::size_t>(*greatest - firstId + 1), -1);
+        const std::int64_t lastId = *greatest;
+        std::vector<std::int32_t> indexOfId(static_cast<std::size_t>(lastId - firstId + 1), -1);
         for (std::size_t i = 0; i < ids.size(); ++i) {
             indexOfId[static_cast<std::size_t>(ids[i] - firstId)] = static_cast<std::int32_t>(i);
         }
@@ -838,10 +848,10 @@ std::vector<StoredRace> RaceDatabase::runRaces(const RaceDate& from, const RaceD
         };
         {
             sqlite::Statement s(impl_->db,
-                                "SELECT b.race_id, b.boat, b.place, b.place_code, b.registration, "
-                                "b.course FROM boats b JOIN races r ON r.id = b.race_id WHERE " +
-                                    where);
-            bindSpan(s);
+                                "SELECT race_id, boat, place, place_code, registration, course "
+                                "FROM boats WHERE race_id BETWEEN ?1 AND ?2");
+            // One pass over the boats of the races' ids; rows of other races are passed over.
+            s.bind(1, firstId).bind(2, lastId);
             while (s.step()) {
                 StoredRace* race = raceOfId(s.int64(0));
                 const std::int64_t boat = s.int64(1);
@@ -861,12 +871,10 @@ std::vector<StoredRace> RaceDatabase::runRaces(const RaceDate& from, const RaceD
                 kinds += (kinds.empty() ? "" : ",") + std::to_string(kindCode(k));
             }
             sqlite::Statement s(impl_->db,
-                                "SELECT p.race_id, p.kind, p.combination, p.yen, p.void, "
-                                "p.special FROM payouts p JOIN races r ON r.id = p.race_id "
-                                "WHERE " +
-                                    where + " AND p.kind IN (" + kinds +
-                                    ") ORDER BY p.race_id, p.kind, p.position");
-            bindSpan(s);
+                                "SELECT race_id, kind, combination, yen, void, special "
+                                "FROM payouts WHERE race_id BETWEEN ?1 AND ?2 AND kind IN (" +
+                                    kinds + ")");
+            s.bind(1, firstId).bind(2, lastId);
             // The order of a race's payouts does not matter to the backtest.
             while (s.step()) {
                 StoredRace* race = raceOfId(s.int64(0));
