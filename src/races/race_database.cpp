@@ -488,6 +488,9 @@ struct RaceDatabase::Writer::State {
 
     explicit State(sqlite::Database& d) : db(d), tx(d) {}
 
+    // Writing after the commit would write outside any transaction.
+    void requireOpen() const;
+
     const std::string& text(const std::string& cp932Text) {
         constexpr std::size_t kMostTexts = 100000;
         if (utf8Texts.size() > kMostTexts) {
@@ -636,7 +639,14 @@ RaceDatabase::Writer RaceDatabase::begin() {
     return guarded([&] { return Writer(std::make_unique<Writer::State>(impl_->db)); });
 }
 
+void RaceDatabase::Writer::State::requireOpen() const {
+    if (!tx.active()) {
+        throw errors::other("kyotei.db への書き込みは、その取り込みの確定の後にはできません");
+    }
+}
+
 void RaceDatabase::Writer::writeResultsDay(const ResultsDay& day, std::string_view source) {
+    state_->requireOpen();
     if (day.date == RaceDate{}) {
         throw errors::other("日付の分からない競走成績 (データのある場がない) は取り込めません");
     }
@@ -670,6 +680,7 @@ void RaceDatabase::Writer::writeResultsDay(const ResultsDay& day, std::string_vi
 void RaceDatabase::Writer::writeCardDay(const RaceDate& date,
                                         const std::vector<CardEntryRow>& entries,
                                         std::string_view source) {
+    state_->requireOpen();
     for (const CardEntryRow& e : entries) {
         if (e.stadium == nullptr || e.race < 1 || e.race > 12 || e.boat < 1 || e.boat > 6) {
             throw errors::other(date.iso() + " の出走表の行の場・レース・艇番が正しくありません");
@@ -712,10 +723,12 @@ void RaceDatabase::Writer::writeCardDay(const RaceDate& date,
 }
 
 void RaceDatabase::Writer::recordCommit(std::string_view token) {
+    state_->requireOpen();
     guarded([&] { state_->insertToken.bind(1, token).bind(2, state_->importedAt).run(); });
 }
 
 void RaceDatabase::Writer::commit() {
+    state_->requireOpen();
     guarded([&] { state_->tx.commit(); });
 }
 

@@ -568,6 +568,34 @@ TEST_F(BacktestWorkspace, WarningsAndSpansWithoutRaces) {
     EXPECT_EQ(test::errorOf([&] { runBacktest(ws.path(), options); }),
               "検証期間の始め (2021-04-02) が終わり (2021-04-01) より後です");
 
+    // Before the span only 大村 has a race, won by boat 1: the average rate of every other course
+    // is 0, so 大村's factors cannot be computed; the other stadiums have factors 1.0.
+    {
+        RaceDatabase db(ws.path());
+        Generator g(8);
+        ResultsDay before = g.day({2021, 3, 30}, {findStadiumByName(sj("大村"))});
+        before.meetings[0].races.resize(1);
+        RaceDetails& race = before.meetings[0].races[0];
+        race.cancelled = race.isVoid = false;
+        race.boats.clear();
+        for (int b = 1; b <= 6; ++b) {
+            race.boats.push_back(
+                {"0" + std::to_string(b), b, b, "4001", sj("選手"), 1, 1, 680, b, ' ', 15, 1100});
+        }
+        race.payouts = {{BetKind::Trifecta, PayoutStatus::Paid, "1-2-3", 1000, 1}};
+        RaceDatabase::Writer w = db.begin();
+        w.writeResultsDay(before, "generated");
+        w.commit();
+    }
+    options.from = options.to = {2021, 4, 1};
+    options.stadium = findStadiumByName(sj("大村"));
+    EXPECT_EQ(test::errorOf([&] { runBacktest(ws.path(), options); }),
+              "大村 のコース補正を 2021-04-01 より前の成績から計算できません: "
+              "不正な浮動小数点数演算命令");
+    options.stadium = findStadiumByName(sj("津"));
+    EXPECT_GT(runBacktest(ws.path(), options).races, 0);
+
+    options.from = {2021, 4, 2};
     test::TempWorkspace empty;
     empty.writeLines("kdata.txt", {});
     EXPECT_EQ(test::errorOf([&] { runBacktest(empty.path(), options); }),

@@ -165,6 +165,8 @@ TEST(RaceDatabase, NothingIsWrittenUntilCommitAndTheTokenTellsWhatWasDecided) {
         writer.writeResultsDay(realDay("k200803.lzh"), "k200803.lzh");
         writer.recordCommit("batch-2");
         writer.commit();
+        EXPECT_EQ(test::errorOf([&] { writer.writeResultsDay(realDay("k191031.lzh"), "x"); }),
+                  "kyotei.db への書き込みは、その取り込みの確定の後にはできません");
     }
     EXPECT_TRUE(db.holdsCommit("batch-2"));
     EXPECT_EQ(db.resultsDays(), (std::vector<RaceDate>{{2020, 8, 3}}));
