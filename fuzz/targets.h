@@ -24,6 +24,7 @@ int resultsImportTarget(const std::uint8_t* data, std::size_t size);
 int savedPredictionTarget(const std::uint8_t* data, std::size_t size);
 int resultsSourceTarget(const std::uint8_t* data, std::size_t size);
 int raceCardTarget(const std::uint8_t* data, std::size_t size);
+int raceDetailsTarget(const std::uint8_t* data, std::size_t size);
 
 inline constexpr NamedTarget kTargets[] = {
     {"numbers", numbersTarget},
@@ -33,6 +34,7 @@ inline constexpr NamedTarget kTargets[] = {
     {"saved_prediction", savedPredictionTarget},
     {"results_source", resultsSourceTarget},
     {"race_card", raceCardTarget},
+    {"race_details", raceDetailsTarget},
 };
 
 // Stops the run with a message when a property does not hold.

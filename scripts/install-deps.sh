@@ -9,6 +9,7 @@ packages=(
     xvfb xauth
     liblhasa-dev lhasa
     libcurl4-openssl-dev
+    libsqlite3-dev
     clang libclang-rt-14-dev
 )
 export DEBIAN_FRONTEND=noninteractive

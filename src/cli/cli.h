@@ -56,5 +56,9 @@ int runPredict(Context& ctx);
 int runUpdateRacers(Context& ctx);
 int runCard(Context& ctx);
 int runFetch(Context& ctx);
+int runBacktest(Context& ctx);
+int runExport(Context& ctx);
+// racer NUMBER --races [N]: the racer's latest races (called by runRacer).
+int runRacerRaces(Context& ctx);
 
 }  // namespace kyotei::cli

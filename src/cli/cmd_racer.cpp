@@ -27,6 +27,11 @@ std::optional<std::string> findRacer(const RacerTable& table, std::string_view k
 }  // namespace
 
 int runRacer(Context& ctx) {
+    for (const std::string& arg : ctx.args) {
+        if (arg == "--races") {
+            return runRacerRaces(ctx);
+        }
+    }
     bool json = false;
     std::optional<std::string> wanted;
     for (const std::string& arg : ctx.args) {

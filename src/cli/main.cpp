@@ -13,8 +13,10 @@ namespace {
 
 constexpr Command kCommands[] = {
     {"racers", "", "print the names of kdata.txt in line order, one per line", runRacers},
-    {"racer", "NAME|NUMBER [--json]",
-     "print a racer's profile: caption TAB value per line, or a JSON object", runRacer},
+    {"racer", "NAME|NUMBER [--json] [--races [N]]",
+     "print a racer's profile: caption TAB value per line, or a JSON object; with --races his "
+     "latest N races (10) from the race database",
+     runRacer},
     {"init", "", "create each missing stadium tendency file (370 lines \"0\")", runInit},
     {"import", "FILE|FOLDER... [--quiet]",
      "add official results files and .lzh archives (a folder: its K*.TXT and k*.lzh) to the "
@@ -43,6 +45,15 @@ constexpr Command kCommands[] = {
      "to --to; both kinds unless one is named) into DIR (default downloads/), then with "
      "--import import them; base also from KYOTEI_DOWNLOAD_BASE",
      runFetch},
+    {"backtest",
+     "--from DATE --to DATE [--stadium NAME] [--course entry|boat] [--no-cards] [--json] "
+     "[--csv FILE]",
+     "how the prediction and three baselines would have done on the races of the span that "
+     "the race database holds: hits, hit rates and yen returned per 100, with 95% intervals",
+     runBacktest},
+    {"export", "races|boats|payouts|cards... --csv DIR",
+     "write tables of the race database as UTF-8 CSV files DIR/TABLE.csv with a header line",
+     runExport},
 };
 
 bool readsStadiumFiles(std::string_view command) {

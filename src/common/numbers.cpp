@@ -1,6 +1,7 @@
 #include "common/numbers.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -119,6 +120,17 @@ std::optional<long double> tryParseDecimal(std::string_view text) noexcept {
     }
     while (!text.empty() && isBlank(text.back())) {
         text.remove_suffix(1);
+    }
+    // Plain digits (the place rates of the racer file, "0523"): their value is a whole number
+    // below 10^18, which long double holds exactly, as strtold gives it.
+    constexpr std::size_t kExactDigits = 18;
+    if (!text.empty() && text.size() <= kExactDigits &&
+        std::all_of(text.begin(), text.end(), isDigit)) {
+        std::uint64_t value = 0;
+        for (const char c : text) {
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return static_cast<long double>(value);
     }
     if (!isDecimalSyntax(text)) {
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "prediction/course_factors.h"
 
 #include <limits>
+#include <vector>
 
 #include "common/cp932.h"
 #include "common/error.h"
@@ -23,6 +24,37 @@ std::int32_t add(std::int32_t a, std::int32_t b, const Stadium& stadium) {
         throw countOutOfRange(stadium);
     }
     return *sum;
+}
+
+// Step 1 for one stadium: the races that each boat number won, from its trifecta counts.
+void countWins(PredictionSheet& sheet, std::size_t s, const StadiumStats& record,
+               const Stadium& stadium) {
+    const auto counts = record.section(Section::TrifectaCount);
+    for (std::size_t c = 0; c < kCourseCount; ++c) {
+        std::int32_t wins = 0;
+        for (std::size_t i = 0; i < kOutcomesPerWinner; ++i) {
+            wins = add(wins, counts[c * kOutcomesPerWinner + i], stadium);
+        }
+        sheet.courseWinCounts[c][s] = wins;
+    }
+}
+
+// The stadium's recorded races: its wins summed over the six boat numbers.
+std::int32_t racesOf(const PredictionSheet& sheet, std::size_t s, const Stadium& stadium) {
+    std::int32_t races = 0;
+    for (std::size_t b = 0; b < kCourseCount; ++b) {
+        races = add(races, sheet.courseWinCounts[b][s], stadium);
+    }
+    return races;
+}
+
+// 1000 W is a 32-bit product.
+void checkThousandWins(std::int32_t wins, const Stadium& stadium) {
+    const std::int64_t thousandW = std::int64_t{wins} * 1000;
+    if (thousandW > std::numeric_limits<std::int32_t>::max() ||
+        thousandW < std::numeric_limits<std::int32_t>::min()) {
+        throw countOutOfRange(stadium);
+    }
 }
 
 }  // namespace
@@ -55,14 +87,7 @@ CourseAverages computeCourseWinRates(PredictionSheet& sheet, StadiumStats& share
     for (std::size_t s = 0; s < kStadiumCount; ++s) {
         const Stadium& stadium = *stadiums[s];
         loadTrifectaCounts(shared, stadiumFilePath(workspace, stadium));
-        const auto counts = shared.section(Section::TrifectaCount);
-        for (std::size_t c = 0; c < kCourseCount; ++c) {
-            std::int32_t wins = 0;
-            for (std::size_t i = 0; i < kOutcomesPerWinner; ++i) {
-                wins = add(wins, counts[c * kOutcomesPerWinner + i], stadium);
-            }
-            sheet.courseWinCounts[c][s] = wins;
-        }
+        countWins(sheet, s, shared, stadium);
     }
 
     // Step 2, course by course: the rates of the 24 stadiums, then their average.
@@ -70,17 +95,9 @@ CourseAverages computeCourseWinRates(PredictionSheet& sheet, StadiumStats& share
     for (std::size_t c = 0; c < kCourseCount; ++c) {
         for (std::size_t s = 0; s < kStadiumCount; ++s) {
             const Stadium& stadium = *stadiums[s];
-            std::int32_t races = 0;
-            for (std::size_t b = 0; b < kCourseCount; ++b) {
-                races = add(races, sheet.courseWinCounts[b][s], stadium);
-            }
+            const std::int32_t races = racesOf(sheet, s, stadium);
             const std::int32_t wins = sheet.courseWinCounts[c][s];
-            // 1000 W is a 32-bit product.
-            const std::int64_t thousandW = std::int64_t{wins} * 1000;
-            if (thousandW > std::numeric_limits<std::int32_t>::max() ||
-                thousandW < std::numeric_limits<std::int32_t>::min()) {
-                throw countOutOfRange(stadium);
-            }
+            checkThousandWins(wins, stadium);
             sheet.courseWinRates[c][s] = courseWinRate(wins, races);
         }
         average[c] = courseAverage(sheet.courseWinRates[c]);
@@ -99,6 +116,50 @@ void setCourseFactors(PredictionSheet& sheet, const CourseAverages& averages,
         }
         for (std::size_t c = 0; c < kCourseCount; ++c) {
             sheet.courseFactor[c] = courseFactorOf(sheet.courseWinRates[c][s], averages[c]);
+        }
+        break;  // the names are distinct
+    }
+}
+
+void computeCourseFactorsFromRecords(PredictionSheet& sheet,
+                                     std::span<const StadiumStats, kStadiumCount> records,
+                                     std::string_view cp932Name) {
+    const auto& stadiums = stadiumsInFileOrder();
+    std::array<std::int32_t, kStadiumCount> races{};
+    for (std::size_t s = 0; s < kStadiumCount; ++s) {
+        countWins(sheet, s, records[s], *stadiums[s]);
+        races[s] = racesOf(sheet, s, *stadiums[s]);
+    }
+    // The rates of the stadiums with races, and their averages; a stadium without races has
+    // the rate 0 and no place in the averages.
+    CourseAverages averages{};
+    bool anyRaces = false;
+    for (std::size_t c = 0; c < kCourseCount; ++c) {
+        std::vector<float> counted;
+        for (std::size_t s = 0; s < kStadiumCount; ++s) {
+            if (races[s] == 0) {
+                sheet.courseWinRates[c][s] = 0.0f;
+                continue;
+            }
+            const std::int32_t wins = sheet.courseWinCounts[c][s];
+            checkThousandWins(wins, *stadiums[s]);
+            sheet.courseWinRates[c][s] = courseWinRate(wins, races[s]);
+            counted.push_back(sheet.courseWinRates[c][s]);
+        }
+        anyRaces = !counted.empty();
+        if (anyRaces) {
+            averages[c] = courseAverage(counted);
+        }
+    }
+    sheet.courseFactor.fill(1.0f);
+    for (std::size_t s = 0; s < kStadiumCount; ++s) {
+        if (stadiums[s]->name != cp932Name) {
+            continue;
+        }
+        if (anyRaces && races[s] != 0) {
+            for (std::size_t c = 0; c < kCourseCount; ++c) {
+                sheet.courseFactor[c] = courseFactorOf(sheet.courseWinRates[c][s], averages[c]);
+            }
         }
         break;  // the names are distinct
     }

@@ -36,6 +36,16 @@ namespace kyotei {
 void ComputeCourseFactors(PredictionSheet& sheet, StadiumStats& shared,
                           const std::filesystem::path& workspace, std::string_view cp932Name);
 
+// The same arithmetic over the trifecta counts of the 24 stadiums held in memory, by the
+// stadium table's file order, instead of their files (the backtest makes them from the race
+// database). With one mend: a stadium without a recorded race is left out of the averages, and
+// a named stadium without races has every factor 1.0 (so do all stadiums when none has races).
+// Where every stadium has races the tables and factors equal those of ComputeCourseFactors over
+// files holding the same counts. The other failures are those of ComputeCourseFactors.
+void computeCourseFactorsFromRecords(PredictionSheet& sheet,
+                                     std::span<const StadiumStats, kStadiumCount> records,
+                                     std::string_view cp932Name);
+
 // The computation in its two halves, for a caller that acts between them (the saved-sheet
 // loader shows the stadium name once the files are read and the rates computed, before the
 // factors are set). ComputeCourseFactors is the first followed by the second.

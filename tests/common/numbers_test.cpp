@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
 #include "common/error.h"
@@ -89,6 +90,17 @@ TEST(Numbers, DecimalRule) {
     // The general text of the largest float lies just above it and rounds back to it.
     EXPECT_EQ(parseSingle("3.40282346638529E38"), std::numeric_limits<float>::max());
     EXPECT_THROW(parseSingle("3.4028236E38"), Error);  // rounds to infinity
+}
+
+// Plain digit strings take a short path; their values are exactly strtold's.
+TEST(Numbers, DigitStringsAreExactlyTheValuesOfTheGeneralConversion) {
+    for (const char* text :
+         {"0", "0523", "0000", "007", "999999999999999999", "123456789012345678",
+          "1234567890123456789", "18446744073709551615", " 0523 ", "100000000000000000000"}) {
+        const auto v = tryParseDecimal(text);
+        ASSERT_TRUE(v.has_value()) << text;
+        EXPECT_EQ(*v, std::strtold(text, nullptr)) << text;
+    }
 }
 
 TEST(Numbers, GeneralNumberText) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/cp932.h"
 #include "common/error.h"
 #include "common/text_file.h"
@@ -213,6 +215,70 @@ TEST_F(CourseFactorFiles, CountsBeyondTheIntegerRangeAreAnErrorNotAWrap) {
                     joinLinesCrLf(test::stadiumLines({3000000, 1, 1, 1, 1, 1})));
     EXPECT_NE(failure("児島").find("芦屋.txt"), std::string::npos);
     EXPECT_EQ(sheet.courseFactor, kept);
+}
+
+// --- the same arithmetic over records held in memory -------------------------------------------
+
+std::array<StadiumStats, kStadiumCount> recordsOf(
+    const std::function<Wins(const Stadium&)>& winsOf) {
+    std::array<StadiumStats, kStadiumCount> records{};
+    for (const Stadium* s : stadiumsInFileOrder()) {
+        loadAllFromBytes(records[static_cast<std::size_t>(s->filePosition - 1)],
+                         joinLinesCrLf(test::stadiumLines(winsOf(*s))));
+    }
+    return records;
+}
+
+// Where every stadium has races, the records give the tables and factors of the files.
+TEST_F(CourseFactorFiles, RecordsInMemoryGiveTheFactorsOfTheFiles) {
+    const std::function<Wins(const Stadium&)> winsOf[] = {
+        winsOfTheExample,
+        [](const Stadium& s) {
+            const std::int32_t p = s.filePosition;
+            return Wins{40 + p * 3, 9 + p % 7, 11 + p % 5, 7 + p % 3, 3 + p % 4, 1 + p % 2};
+        },
+    };
+    for (const auto& wins : winsOf) {
+        writeStadiumFiles(ws, wins);
+        const auto records = recordsOf(wins);
+        for (const char* name : {"児島", "桐生", "大村", "江戸", ""}) {
+            SCOPED_TRACE(name);
+            compute(name);
+            PredictionSheet fromRecords;
+            computeCourseFactorsFromRecords(fromRecords, records, sj(name));
+            EXPECT_EQ(fromRecords.courseFactor, sheet.courseFactor);
+            EXPECT_EQ(fromRecords.courseWinCounts, sheet.courseWinCounts);
+            EXPECT_EQ(fromRecords.courseWinRates, sheet.courseWinRates);
+        }
+    }
+}
+
+// The mend: a stadium without races takes no part in the averages, and has factors 1.0.
+TEST(CourseFactorRecords, AStadiumWithoutRacesIsLeftOutOfTheAverages) {
+    // Every stadium but 宮島 has the same wins, so every rate equals its average.
+    const auto records = recordsOf(
+        [](const Stadium& s) { return s.name == sj("宮島") ? Wins{} : Wins{50, 20, 12, 9, 6, 3}; });
+    PredictionSheet sheet;
+    computeCourseFactorsFromRecords(sheet, records, sj("児島"));
+    EXPECT_EQ(sheet.courseFactor, Factors({1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(sheet.courseWinRates[0][14], 0.0f);  // 宮島, 15th in file order
+    EXPECT_EQ(sheet.courseWinRates[0][13], 0.5f);
+
+    computeCourseFactorsFromRecords(sheet, records, sj("宮島"));
+    EXPECT_EQ(sheet.courseFactor, Factors({1, 1, 1, 1, 1, 1}));
+
+    // With 宮島 counted as a stadium of rate 0 the average would be 23/24 of the rate, and 児島's
+    // course 1 factor 1.043: an independent reckoning of what the mend avoids.
+    const float unmendedAverage = courseAverage(std::array<float, 2>{0.5f, 0.5f}) * 23 / 24;
+    EXPECT_EQ(courseFactorOf(0.5f, unmendedAverage), 1.043f);
+}
+
+TEST(CourseFactorRecords, WithoutAnyRaceEveryFactorIsOne) {
+    const std::array<StadiumStats, kStadiumCount> empty{};
+    PredictionSheet sheet;
+    sheet.courseFactor.fill(0.5f);
+    computeCourseFactorsFromRecords(sheet, empty, sj("桐生"));
+    EXPECT_EQ(sheet.courseFactor, Factors({1, 1, 1, 1, 1, 1}));
 }
 
 }  // namespace
