@@ -180,10 +180,7 @@ TEST(BatchImport, TheOfficialDaysAsFilesAsArchivesAndAsAFolder) {
     EXPECT_EQ(summary.days.size(), 4u);
     EXPECT_EQ(snapshot(s.workspace.path()), expected);
 
-    const fs::path dir = fs::path(KYOTEI_REALDATA_DIR) / "results";
-    if (!fs::is_directory(dir)) {
-        GTEST_SKIP() << "no official files at " << dir;
-    }
+    const fs::path dir = fs::path(KYOTEI_TEST_DATA_DIR) / "official";
     std::vector<fs::path> texts;
     for (const char* d : days) {
         texts.push_back(dir / ("K" + std::string(d) + ".TXT"));

@@ -294,10 +294,7 @@ TEST(ResultsImport, AStadiumWithoutDataSkipsItsBlockOnly) {
 }
 
 TEST(ResultsImport, TheFourOfficialFilesWhole) {
-    const std::filesystem::path dir = std::filesystem::path(KYOTEI_REALDATA_DIR) / "results";
-    if (!std::filesystem::is_directory(dir)) {
-        GTEST_SKIP() << "no official files at " << dir;
-    }
+    const std::filesystem::path dir = std::filesystem::path(KYOTEI_TEST_DATA_DIR) / "official";
     TempWorkspace ws;
     createStadiumFiles(ws);
     std::array<StadiumStats, kStadiumCount> expected{};
