@@ -19,8 +19,11 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setFont(screenFont(style));
+    // The colour of an enabled label only: a disabled one draws in the toolkit's disabled
+    // colour, greyed.
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, style.color);
+    p.setColor(QPalette::Active, QPalette::WindowText, style.color);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, style.color);
     label->setPalette(p);
     label->move(x, y);
     label->adjustSize();

@@ -36,7 +36,8 @@ struct TextStyle {
 
 QFont screenFont(const TextStyle& style);
 
-// A label at (x, y), sized to its text.
+// A label at (x, y), sized to its text. Its colour is that of an enabled label: disabled, it
+// is greyed as the toolkit draws disabled text.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,
                   const TextStyle& style = {});
 // Sets a label's text and resizes it to fit (labels size themselves to their text).

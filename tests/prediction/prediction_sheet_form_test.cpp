@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -201,7 +202,8 @@ TEST_F(PredictionSheetForm, RowsFontsAndPlacement) {
     const QFontInfo labelFont(child<QLabel>(f, "Label12")->font());
     EXPECT_TRUE(labelFont.bold());
     EXPECT_TRUE(labelFont.italic());
-    EXPECT_EQ(child<QLabel>(f, "Label16")->palette().color(QPalette::WindowText), colors::red);
+    EXPECT_EQ(child<QLabel>(f, "Label16")->palette().color(QPalette::Active, QPalette::WindowText),
+              colors::red);
 
     // Every visible control lies inside the window and no two overlap.
     f->show();
@@ -373,6 +375,39 @@ TEST_F(PredictionSheetForm, ANewSheetPredictsTheStadiumMessage) {
     EXPECT_EQ(f->sheet().scores, Factors{});  // no factors computed: every score 0
     EXPECT_EQ(f->sheet().ranking, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+// Pixels of a widget drawn in (nearly) pure red.
+int redPixels(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(PredictionSheetForm, TheResultLabelsAreGreyedWhileDisabled) {
+    TForm4* f = openWithData();
+    f->show();
+    for (const char* name : {"Label15", "Label16"}) {
+        QLabel* label = child<QLabel>(f, name);
+        EXPECT_FALSE(label->isEnabled()) << name;
+        EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), colors::red);
+        EXPECT_EQ(label->palette().color(QPalette::Inactive, QPalette::WindowText), colors::red);
+        EXPECT_NE(label->palette().color(QPalette::Disabled, QPalette::WindowText), colors::red)
+            << name;
+        EXPECT_EQ(redPixels(label), 0) << name << " draws red while disabled";
+    }
+    test::click(child<QPushButton>(f, "Button1"));
+    for (const char* name : {"Label15", "Label16"}) {
+        QLabel* label = child<QLabel>(f, name);
+        EXPECT_TRUE(label->isEnabled()) << name;
+        EXPECT_GT(redPixels(label), 20) << name << " is not red once enabled";
+    }
 }
 
 TEST_F(PredictionSheetForm, ChoosingStadiumAndRacersPredictsAnOrder) {
