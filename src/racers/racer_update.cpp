@@ -103,12 +103,30 @@ std::size_t installRacerFile(const std::filesystem::path& workspace,
     for (LineReader reader(bytes); !reader.eof(); reader.next()) {
         ++lines;
     }
+    // Both new files are written beside their targets before either is renamed, so that a
+    // target the user may not write (or any other failure up to there) changes nothing.
     const std::filesystem::path current = workspace / std::string(kRacerFileName);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(current, ec)) {
-        writeFileAtomic(workspace / std::string(kRacerBackupName), readRawFileBytes(current));
+    const std::filesystem::path backup = workspace / std::string(kRacerBackupName);
+    std::vector<std::filesystem::path> pending;
+    auto removePending = [&pending] {
+        for (const auto& p : pending) {
+            std::error_code ignored;
+            std::filesystem::remove(p, ignored);
+        }
+    };
+    try {
+        pending.push_back(writeTemporaryBeside(current, bytes));
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(current, ec)) {
+            pending.push_back(writeTemporaryBeside(backup, readRawFileBytes(current)));
+            renameFile(pending.back(), backup);
+            pending.pop_back();
+        }
+        renameFile(pending.front(), current);
+    } catch (const Error&) {
+        removePending();
+        throw;
     }
-    writeFileAtomic(current, bytes);
     return lines;
 }
 
