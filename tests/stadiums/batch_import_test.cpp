@@ -286,6 +286,23 @@ TEST(BatchImport, ADamagedArchiveChangesNoFileAndIsNamed) {
     EXPECT_EQ(snapshot(s.workspace.path()), before);
 }
 
+TEST(BatchImport, ADayWithoutAStadiumBlockChangesNoFileAndIsNamed) {
+    Desk s;
+    const Snapshot before = snapshot(s.workspace.path());
+    auto files = fiveDays(s, "STARTK\r\nFINALK\r\n");
+    std::string cause;
+    EXPECT_EQ(errorText(files, s.workspace.path(), &cause),
+              files[2].string() + " に競走成績が見つかりません");
+    EXPECT_EQ(cause, files[2].string() + " に競走成績が見つかりません");
+    files[2] = s.put("kdata.txt", fixture("archives/fan2310.txt"));  // racer data by mistake
+    EXPECT_EQ(errorText(files, s.workspace.path()),
+              files[2].string() + " に競走成績が見つかりません");
+    files[2] = s.put("k000003.lzh", samples::storedLzhArchive({{"K000003.TXT", "STARTK\r\n"}}));
+    EXPECT_EQ(errorText(files, s.workspace.path()),
+              files[2].string() + " (k000003.txt) に競走成績が見つかりません");
+    EXPECT_EQ(snapshot(s.workspace.path()), before);
+}
+
 TEST(BatchImport, TheSameDayTwiceIsRefused) {
     Desk s;
     const Snapshot before = snapshot(s.workspace.path());

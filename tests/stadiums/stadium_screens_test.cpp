@@ -241,6 +241,21 @@ TEST(StadiumScreens, ImportTakesAnOfficialArchiveAndADamagedOneChangesNothing) {
     EXPECT_EQ(biwako.section(Section::TrifectaCount)[*trifectaIndexOf("1-3-4")], 2);
 }
 
+TEST(StadiumScreens, ImportOfAFileWithoutResultsIsAnErrorAndChangesNothing) {
+    StadiumWorkspace sw;
+    sw.ws.write("kdata.txt", test::fixture("archives/fan2310.txt"));
+    ErrorRecorder errors;
+    QWidget opener;
+    auto* menu = openScreen<TForm8>(&opener, sw.data);
+    const auto before = test::snapshot(sw.ws.path());
+    const QString chosen = QString::fromStdString(sw.ws.file("kdata.txt").string());
+    queueOpenFileAnswer(chosen);
+    click(child<QPushButton>(menu, "Button2"));
+    EXPECT_EQ(errors.messages, QStringList{chosen + q(" に競走成績が見つかりません.")});
+    EXPECT_NE(child<QLabel>(menu, "Label2")->text(), q("処理が終わりました。"));
+    EXPECT_EQ(test::snapshot(sw.ws.path()), before);
+}
+
 TEST(StadiumScreens, LeavingTheMenuClosesItsChooserAndReport) {
     StadiumWorkspace sw;
     QWidget opener;
