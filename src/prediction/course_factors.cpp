@@ -1,6 +1,7 @@
 #include "prediction/course_factors.h"
 
 #include <limits>
+#include <vector>
 
 #include "common/cp932.h"
 #include "common/error.h"
@@ -47,6 +48,17 @@ float courseFactorOf(float rate, float average) {
     return storeSingle(truncate(q) / 1000.0L);
 }
 
+bool hasRecordedRaces(const PredictionSheet& sheet, std::size_t stadium) {
+    // Every win count 0. A damaged file whose counts only add up to 0 is not taken for an
+    // empty one: its rates fail as divisions by zero.
+    for (std::size_t c = 0; c < kCourseCount; ++c) {
+        if (sheet.courseWinCounts[c][stadium] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CourseAverages computeCourseWinRates(PredictionSheet& sheet, StadiumStats& shared,
                                      const std::filesystem::path& workspace) {
     const auto& stadiums = stadiumsInFileOrder();
@@ -65,9 +77,15 @@ CourseAverages computeCourseWinRates(PredictionSheet& sheet, StadiumStats& share
         }
     }
 
-    // Step 2, course by course: the rates of the 24 stadiums, then their average.
+    // Step 2, course by course: the rates of the 24 stadiums, then their average over the
+    // stadiums that have races. A stadium without a recorded race has no rate to give (its
+    // entries stay 0): it is left out, so that a workspace still being filled stays usable.
+    // With races at every stadium this is the mean of all 24 rates.
     CourseAverages average{};
+    std::vector<float> rated;
+    rated.reserve(kStadiumCount);
     for (std::size_t c = 0; c < kCourseCount; ++c) {
+        rated.clear();
         for (std::size_t s = 0; s < kStadiumCount; ++s) {
             const Stadium& stadium = *stadiums[s];
             std::int32_t races = 0;
@@ -81,9 +99,14 @@ CourseAverages computeCourseWinRates(PredictionSheet& sheet, StadiumStats& share
                 thousandW < std::numeric_limits<std::int32_t>::min()) {
                 throw countOutOfRange(stadium);
             }
+            if (!hasRecordedRaces(sheet, s)) {
+                sheet.courseWinRates[c][s] = 0.0f;
+                continue;
+            }
             sheet.courseWinRates[c][s] = courseWinRate(wins, races);
+            rated.push_back(sheet.courseWinRates[c][s]);
         }
-        average[c] = courseAverage(sheet.courseWinRates[c]);
+        average[c] = rated.empty() ? 0.0f : courseAverage(rated);
     }
     return average;
 }
@@ -96,6 +119,9 @@ void setCourseFactors(PredictionSheet& sheet, const CourseAverages& averages,
     for (std::size_t s = 0; s < kStadiumCount; ++s) {
         if (stadiums[s]->name != cp932Name) {
             continue;
+        }
+        if (!hasRecordedRaces(sheet, s)) {
+            break;  // nothing to compare: as strong as the average, 1.0
         }
         for (std::size_t c = 0; c < kCourseCount; ++c) {
             sheet.courseFactor[c] = courseFactorOf(sheet.courseWinRates[c][s], averages[c]);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 
 #include "app/main_menu_form.h"
 #include "app/widgets.h"
@@ -24,6 +25,8 @@
 #include "samples/racer_lines.h"
 #include "sheet_fixture.h"
 #include "stadium_files.h"
+#include "stadiums/results_import.h"
+#include "stadiums/stadium_stats.h"
 #include "support/ui_helpers.h"
 
 namespace kyotei::app {
@@ -439,6 +442,39 @@ TEST_F(PredictionSheetForm, ChoosingStadiumAndRacersPredictsAnOrder) {
     for (const char* name : {"Label15", "Label16", "Label29"}) {
         EXPECT_TRUE(child<QLabel>(f, name)->isHidden()) << name;
         EXPECT_FALSE(child<QLabel>(f, name)->isEnabled()) << name;
+    }
+}
+
+// A new workspace after the import of one day (11 stadiums): every stadium can be chosen and
+// predicted; those without races have the factors 1.0.
+TEST_F(PredictionSheetForm, ANewWorkspaceWithOneDayImportedPredictsAtEveryStadium) {
+    ws.writeLines("kdata.txt", test::sheetRacerLines());
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        saveAll(StadiumStats{}, stadiumFilePath(ws.path(), s));
+    }
+    ws.write("k191031.lzh", test::fixture("archives/k191031.lzh"));
+    StadiumStats shared;
+    const ImportSummary day = importRaceResults(ws.file("k191031.lzh"), ws.path(), shared, {});
+    ASSERT_EQ(day.stadiums.size(), 11u);
+    TForm4* f = open();
+    for (int k = 1; k <= 6; ++k) {
+        chooseRow(list(f, k), racerRow(f, k, static_cast<std::size_t>(k - 1)));
+    }
+    for (int row = 0; row < list(f, 7)->count(); ++row) {
+        const std::string name = list(f, 7)->itemData(row, kBytesRole).toByteArray().toStdString();
+        chooseRow(list(f, 7), row);
+        test::click(child<QPushButton>(f, "Button1"));
+        EXPECT_TRUE(recorder.messages.isEmpty())
+            << cp932ToUtf8(name) << ": " << recorder.messages.join(u'|').toStdString();
+        recorder.messages.clear();
+        const bool raced =
+            std::find(day.stadiums.begin(), day.stadiums.end(), name) != day.stadiums.end();
+        if (raced) {
+            EXPECT_NE(f->sheet().courseFactor, Factors({1, 1, 1, 1, 1, 1})) << cp932ToUtf8(name);
+        } else {
+            EXPECT_EQ(f->sheet().courseFactor, Factors({1, 1, 1, 1, 1, 1})) << cp932ToUtf8(name);
+        }
+        EXPECT_EQ(child<QLabel>(f, "Label16")->text().count(u','), 5) << cp932ToUtf8(name);
     }
 }
 
