@@ -359,18 +359,20 @@ struct UpdateWorkspace : test::TempWorkspace {
     std::unique_ptr<TForm1> form1;
 };
 
-TEST(RacerUpdateScreens, ChooserListsTheTextFilesWhenFirstShown) {
+TEST(RacerUpdateScreens, ChooserListsTheTextAndArchiveFilesWhenFirstShown) {
     UpdateWorkspace ws;
     ws.write("notes.md", "x");
     ws.write(".hidden.txt", "x");
+    ws.write("fan2405.lzh", "x");
     TForm5* form5 = ws.openChooser();
     EXPECT_TRUE(form5->isVisible());
     auto* list = child<QListWidget>(form5, "FileListBox1");
     // Sorted by their CP932 bytes: び (82 D1) < 桐 (8B CB) < 大 (91 E5) < 津 (92 C3).
     const QStringList listed = itemTexts(list);
-    EXPECT_EQ(listed, QStringList({QStringLiteral("fan2404.txt"), QStringLiteral("kdata.txt"),
-                                   QStringLiteral("びわこ.txt"), QStringLiteral("桐生.txt"),
-                                   QStringLiteral("大村.txt"), QStringLiteral("津.txt")}));
+    EXPECT_EQ(listed, QStringList({QStringLiteral("fan2404.txt"), QStringLiteral("fan2405.lzh"),
+                                   QStringLiteral("kdata.txt"), QStringLiteral("びわこ.txt"),
+                                   QStringLiteral("桐生.txt"), QStringLiteral("大村.txt"),
+                                   QStringLiteral("津.txt")}));
     // Read once: a file added later does not appear, even when the chooser is shown again.
     ws.write("later.txt", "x");
     form5->hide();
@@ -379,21 +381,27 @@ TEST(RacerUpdateScreens, ChooserListsTheTextFilesWhenFirstShown) {
     EXPECT_EQ(labelText(form5, "Label4"), QStringLiteral("Label4"));
 }
 
-TEST(RacerUpdateScreens, DecideReplacesTheRacerFileAndANewBrowserListsIt) {
+TEST(RacerUpdateScreens, DecideInstallsTheRacerFileAndANewBrowserListsIt) {
     UpdateWorkspace ws;
     const std::string download = ws.read("fan2404.txt");
+    const std::string previous = ws.read("kdata.txt");
     test::ErrorRecorder errors;
     TForm5* form5 = ws.openChooser();
     auto* list = child<QListWidget>(form5, "FileListBox1");
+    EXPECT_TRUE(child<QLabel>(form5, "Label5")->isHidden());
     pick(list, rowOf(list, QStringLiteral("fan2404.txt")));
     EXPECT_EQ(form5->chosenFileName(), "fan2404.txt");
     EXPECT_EQ(labelText(form5, "Label4"), QStringLiteral("fan2404.txt"));
     press(form5, "Button1");
-    EXPECT_TRUE(errors.messages.isEmpty());
-    EXPECT_EQ(ws.listing(), (std::vector<std::string>{"kdata.txt", "びわこ.txt", "大村.txt",
-                                                      "桐生.txt", "津.txt"}));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+    EXPECT_EQ(labelText(form5, "Label5"), QStringLiteral("選手データを更新しました（2 名）"));
+    EXPECT_FALSE(child<QLabel>(form5, "Label5")->isHidden());
+    EXPECT_EQ(ws.listing(),
+              (std::vector<std::string>{"fan2404.txt", "kdata.txt", "kdata.txt.bak", "びわこ.txt",
+                                        "大村.txt", "桐生.txt", "津.txt"}));
     EXPECT_EQ(ws.read("kdata.txt"), download);
-    // The list still shows the old name; the table in memory is not reloaded.
+    EXPECT_EQ(ws.read("kdata.txt.bak"), previous);
+    // The table in memory is not reloaded.
     EXPECT_TRUE(itemTexts(list).contains(QStringLiteral("fan2404.txt")));
 
     child<QMenu>(ws.form1.get(), "N1")->actions().at(1)->trigger();
@@ -403,40 +411,57 @@ TEST(RacerUpdateScreens, DecideReplacesTheRacerFileAndANewBrowserListsIt) {
               QStringList({shown("新人　太郎　　　"), shown("新人　花子　　　")}));  // 太 < 花
 }
 
-TEST(RacerUpdateScreens, RefusedDecideLeavesEveryFileInPlace) {
+// 決定 checks the chosen file as racer data: anything else is refused with a message naming
+// the file (and the line), and every file stays as it was.
+TEST(RacerUpdateScreens, DecideRefusesWhatIsNoRacerDataAndChangesNothing) {
     struct Case {
         const char* pickedName;  // nullptr: nothing picked
-        int presses;
-        QStringList messages;
+        QString message;         // empty: installed
+        int racers;
     };
     const Case cases[] = {
-        {nullptr, 1, {QStringLiteral("ファイルが選択されていません.")}},
-        {"kdata.txt", 1, {QStringLiteral("'kdata.txt' は現在の選手データです.")}},
-        {"桐生.txt", 1, {QStringLiteral("'桐生.txt' は競艇場のデータです.")}},
-        {"びわこ.txt",
-         2,
-         {QStringLiteral("'びわこ.txt' は競艇場のデータです."),
-          QStringLiteral("'びわこ.txt' は競艇場のデータです.")}},
-        {"fan2404.txt", 2, {QStringLiteral("ファイルが見つかりません.")}},  // second press
+        {nullptr, QStringLiteral("ファイルが選択されていません."), 0},
+        {"memo.txt",
+         QStringLiteral("memo.txt の 1 行目は選手データの形ではありません: 11 バイトしかありません "
+                        "(154 バイト以上が要ります)"),
+         0},
+        {"fan2405.lzh",
+         QStringLiteral(
+             "LZH 書庫 'fan2405.lzh' の 'k200803.txt' が壊れています (CRC が合いません)"),
+         0},
+        {"kdata.txt", QStringLiteral("'kdata.txt' は現在の選手データです."), 0},
+        {"桐生.txt", QStringLiteral("'桐生.txt' は競艇場のデータです."), 0},
+        {"fan2404.txt", QString(), 2},
+        {"fan2310.lzh", QString(), 3},  // the official archive
     };
     for (const auto& c : cases) {
+        const std::string what = c.pickedName ? c.pickedName : "nothing";
+        SCOPED_TRACE(what);
         UpdateWorkspace ws;
+        ws.write("memo.txt", "hello world\r\n");
+        ws.write("fan2405.lzh", test::fixture("archives/k200803_damaged.lzh"));
+        ws.write("fan2310.lzh", test::fixture("archives/fan2310.lzh"));
         TForm5* form5 = ws.openChooser();
         auto* list = child<QListWidget>(form5, "FileListBox1");
         if (c.pickedName != nullptr) {
             pick(list, rowOf(list, QString::fromUtf8(c.pickedName)));
         }
-        auto before = ws.contents();
-        if (std::string_view(c.pickedName ? c.pickedName : "") == "fan2404.txt") {
-            before["kdata.txt"] = before["fan2404.txt"];
-            before.erase("fan2404.txt");
+        auto expected = ws.contents();
+        if (c.message.isEmpty()) {
+            expected["kdata.txt.bak"] = expected["kdata.txt"];
+            expected["kdata.txt"] =
+                c.racers == 3 ? test::fixture("archives/fan2310.txt") : expected["fan2404.txt"];
         }
         test::ErrorRecorder errors;
-        for (int k = 0; k < c.presses; ++k) {
-            press(form5, "Button1");
+        press(form5, "Button1");
+        EXPECT_EQ(errors.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(ws.contents(), expected);
+        QLabel* done = child<QLabel>(form5, "Label5");
+        EXPECT_EQ(done->isHidden(), !c.message.isEmpty());
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(done->text(),
+                      QStringLiteral("選手データを更新しました（%1 名）").arg(c.racers));
         }
-        EXPECT_EQ(errors.messages, c.messages) << (c.pickedName ? c.pickedName : "nothing");
-        EXPECT_EQ(ws.contents(), before);
         EXPECT_TRUE(form5->isVisible());
     }
 }
