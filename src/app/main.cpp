@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(kyotei::app::kApplicationTitle));
     kyotei::app::installFontSubstitutions();
+    kyotei::app::installToolkitTranslations();
 
     kyotei::app::AppData data;
     data.workspace = std::filesystem::current_path();

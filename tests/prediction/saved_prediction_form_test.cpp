@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -417,6 +418,31 @@ TEST_F(SavedPredictionScreens, ACancelledDialogChangesNothingOnTheSheetAndCloses
     }
     EXPECT_EQ(fresh->sheet().boat(3).course, 5);
     EXPECT_NE(fresh->sheet().courseFactor, Factors({1, 1, 1, 1, 1, 1}));
+}
+
+// The loader's real dialog: the user reads "キャンセル" and presses it.
+TEST_F(SavedPredictionScreens, TheLoadersDialogIsJapaneseAndItsCancelKeepsTheSheet) {
+    TForm4* f = fillExample();
+    const SheetState before = stateOf(f);
+    TForm7* loader = openLoader(f);
+    QPointer<TForm7> alive = loader;
+    QString cancelText;
+    test::onNextModalDialog([&](QDialog* dialog) {
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+        cancelText = cancel->text();
+        test::click(cancel);
+    });
+    ASSERT_EQ(queuedOpenFileAnswers(), 0);
+    test::click(button(loader, "Button1"));
+    test::processEvents();
+    EXPECT_EQ(cancelText, QStringLiteral("キャンセル"));
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'\n').toStdString();
+    const SheetState after = stateOf(f);
+    EXPECT_EQ(after.texts, before.texts);
+    EXPECT_TRUE(after.sheet == before.sheet);
 }
 
 TEST_F(SavedPredictionScreens, TheCommandLinePredictsTheOrderOfTheScreen) {
