@@ -6,6 +6,7 @@
 #include "app/error_report.h"
 #include "app/fonts.h"
 #include "app/main_menu_form.h"
+#include "app/screens.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     kyotei::app::AppData data;
     data.workspace = std::filesystem::current_path();
     std::unique_ptr<kyotei::app::TForm1> form1 = kyotei::app::startUp(data);
+    kyotei::app::placeOnScreen(form1.get());
     form1->show();
     const int status = QApplication::exec();
     form1.reset();  // destroys every screen it owns
