@@ -1,6 +1,10 @@
 #include "app/widgets.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QPalette>
+#include <algorithm>
+#include <numeric>
 
 #include "common/cp932.h"
 
@@ -57,6 +61,21 @@ void setBackground(QWidget* widget, const QColor& color) {
     p.setColor(QPalette::Window, color);
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
+}
+
+std::vector<std::size_t> japaneseOrder(const std::vector<std::string>& cp932Texts) {
+    std::vector<QString> shown;
+    shown.reserve(cp932Texts.size());
+    for (const std::string& text : cp932Texts) {
+        shown.push_back(fromCp932(text));
+    }
+    std::vector<std::size_t> order(cp932Texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return collator.compare(shown[a], shown[b]) < 0;
+    });
+    return order;
 }
 
 QString fromCp932(std::string_view bytes) {

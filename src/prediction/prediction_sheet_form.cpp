@@ -1,7 +1,7 @@
 #include "prediction/prediction_sheet_form.h"
 
-#include <QCollator>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -16,9 +17,11 @@
 
 #include "app/error_report.h"
 #include "app/widgets.h"
+#include "common/byte_text.h"
 #include "prediction/course_factors.h"
 #include "prediction/saved_prediction_loader_form.h"
 #include "prediction/scoring.h"
+#include "racers/racer_search.h"
 
 namespace kyotei::app {
 namespace {
@@ -49,6 +52,10 @@ constexpr int kSliderWidth = 204;
 constexpr int kSliderMin = 0;
 constexpr int kSliderMax = 10;
 constexpr int kSliderStart = 3;
+
+// The offered racers of a completer: the text the box takes, and the racer's table index.
+constexpr int kCompletionTextRole = kBytesRole + 1;
+constexpr int kTableIndexRole = kBytesRole + 2;
 
 const TextStyle kLabelStyle{.pixels = 19, .bold = true, .italic = true};
 const TextStyle kListStyle{.pixels = 19, .bold = true, .color = colors::navy};
@@ -258,10 +265,73 @@ void TForm4::connectHandlers() {
     for (std::size_t i = 0; i < sliders_.size(); ++i) {
         connect(sliders_[i], &QSlider::valueChanged, this, run(sliderHandlers[i]));
     }
+    for (int boat = 1; boat <= kBoatCount; ++boat) {
+        attachRacerCompleter(boat);
+    }
     connect(buttons_[0], &QPushButton::clicked, this, run(&TForm4::Button1Click));
     connect(buttons_[1], &QPushButton::clicked, this, run(&TForm4::Button2Click));
     connect(buttons_[2], &QPushButton::clicked, this, run(&TForm4::Button3Click));
     connect(buttons_[3], &QPushButton::clicked, this, run(&TForm4::Button4Click));
+}
+
+void TForm4::attachRacerCompleter(int boat) {
+    QComboBox* combo = lists_[static_cast<std::size_t>(boat - 1)];
+    auto* matches = new QStandardItemModel(this);
+    auto* completer = new QCompleter(matches, this);
+    completer->setObjectName(QStringLiteral("Completer%1").arg(boat));
+    // Every racer the typed text finds is offered, in the list's order; choosing one puts its
+    // name, as the list shows it, into the box.
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setCompletionRole(kCompletionTextRole);
+    completer->setMaxVisibleItems(12);
+    // On the line edit itself: the list's own completion would pick an item by the offered
+    // text and run the list's handler on the way.
+    combo->lineEdit()->setCompleter(completer);
+    // The line edit reports the typing before it asks the completer for its popup.
+    connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+            [this, matches](const QString& typed) { offerRacers(*matches, typed); });
+    connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this, boat](const QModelIndex& chosen) {
+                guarded([this, boat, &chosen] { racerCompleted(boat, chosen); });
+            });
+}
+
+void TForm4::offerRacers(QStandardItemModel& matches, const QString& typed) {
+    matches.clear();
+    const std::string query = toCp932(typed);
+    for (const std::size_t k : racerOrder_) {
+        if (!racerMatchesQuery(data_.racers.lines[k], query)) {
+            continue;
+        }
+        const std::string& name = data_.racers.names[k];
+        auto* item =
+            new QStandardItem(fromCp932(racerNameWithoutPadding(name)) + QStringLiteral("  ") +
+                              fromCp932(cutBytes(data_.racers.lines[k], 1, 4)));
+        item->setData(fromCp932(name), kCompletionTextRole);
+        item->setData(static_cast<qulonglong>(k), kTableIndexRole);
+        item->setEditable(false);
+        matches.appendRow(item);
+    }
+}
+
+void TForm4::racerCompleted(int boat, const QModelIndex& chosen) {
+    const auto k = static_cast<std::size_t>(chosen.data(kTableIndexRole).toULongLong());
+    if (k >= data_.racers.names.size()) {
+        return;
+    }
+    // As choosing the name from the list: the list shows it, then its handler runs.
+    QComboBox* combo = lists_[static_cast<std::size_t>(boat - 1)];
+    const std::string& name = data_.racers.names[k];
+    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
+    {
+        const QSignalBlocker block(combo);
+        const int row = combo->findData(bytes, kBytesRole, Qt::MatchExactly);
+        combo->setCurrentIndex(row);
+        if (row < 0) {
+            combo->setEditText(fromCp932(name));
+        }
+    }
+    racerChanged(boat);
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
@@ -284,21 +354,13 @@ void TForm4::FormCreate() {
 void TForm4::fillLists() {
     // Racer lists: "欠場", then the names in the order of a Japanese collation; equal names
     // keep their line order.
-    std::vector<std::pair<QString, const std::string*>> names;
-    names.reserve(data_.racers.names.size());
-    for (const std::string& name : data_.racers.names) {
-        names.emplace_back(fromCp932(name), &name);
-    }
-    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
-    std::stable_sort(names.begin(), names.end(), [&collator](const auto& a, const auto& b) {
-        return collator.compare(a.first, b.first) < 0;
-    });
+    racerOrder_ = japaneseOrder(data_.racers.names);
     for (std::size_t i = 0; i < kBoatCount; ++i) {
         QComboBox* combo = lists_[i];
         const QSignalBlocker block(combo);
         addBytesItem(combo, absentText());
-        for (const auto& [text, bytes] : names) {
-            addBytesItem(combo, text, *bytes);
+        for (const std::size_t k : racerOrder_) {
+            addBytesItem(combo, data_.racers.names[k]);
         }
     }
     {

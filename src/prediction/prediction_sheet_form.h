@@ -3,7 +3,8 @@
 // labels. The handlers read their control, call the sheet's rules and show the result.
 //
 // List handlers run on the user's choice (textActivated) and on typing (the line edit's
-// textEdited), never when code sets a list's text (setSelectorText). Edit box handlers run on
+// textEdited), never when code sets a list's text (setSelectorText). Choosing a racer from the
+// completion popup of a racer list counts as choosing it from the list. Edit box handlers run on
 // every change of the text, also from code (textChanged). ComboBox7Enter runs when the stadium
 // list receives the focus from the user (click or Tab key).
 //
@@ -14,6 +15,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_data.h"
 #include "app/screens.h"
@@ -23,8 +25,10 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QSlider;
+class QStandardItemModel;
 
 namespace kyotei::app {
 
@@ -106,6 +110,11 @@ class TForm4 : public Screen, public SavedPredictionView {
     void fillLists();
     SheetListTexts listTexts() const;
 
+    // The racer lists complete what is typed: a popup of the racers it finds (by a part of
+    // the name or the registration number); choosing one sets the list as choosing it there.
+    void attachRacerCompleter(int boat);
+    void offerRacers(QStandardItemModel& matches, const QString& typed);
+    void racerCompleted(int boat, const QModelIndex& chosen);
     void racerChanged(int boat);
     void courseChanged(int boat);
     void motorChanged(int boat);
@@ -114,6 +123,7 @@ class TForm4 : public Screen, public SavedPredictionView {
 
     AppData& data_;
     PredictionSheet sheet_;
+    std::vector<std::size_t> racerOrder_;    // the racer table in the lists' order
     std::array<QComboBox*, 15> lists_{};     // ComboBox1 to ComboBox15
     std::array<QLineEdit*, 12> edits_{};     // Edit1 to Edit12
     std::array<QSlider*, 6> sliders_{};      // TrackBar1 to TrackBar6

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -364,6 +365,65 @@ TEST_F(PredictionSheetForm, RacerListsLookUpTheChosenName) {
     QTest::keyClick(line, Qt::Key_Backspace);
     EXPECT_EQ(f->sheet().boat(4).racerLine, "");
     EXPECT_EQ(f->sheet().boat(2).racerLine, "");
+}
+
+// What a racer list's completion offers while the user types into it.
+QStringList offered(const QCompleter* completer) {
+    QStringList texts;
+    const QAbstractItemModel* model = completer->completionModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts << model->index(row, 0).data().toString();
+    }
+    return texts;
+}
+
+TEST_F(PredictionSheetForm, RacerListsCompleteByANamePartOrTheNumber) {
+    TForm4* f = openWithData();
+    const auto& lines = f->data().racers.lines;
+    for (int boat = 1; boat <= 6; ++boat) {
+        SCOPED_TRACE(boat);
+        QComboBox* racers = list(f, boat);
+        auto* completer =
+            child<QCompleter>(f, QStringLiteral("Completer%1").arg(boat).toLatin1().constData());
+        QLineEdit* line = racers->lineEdit();
+        // A part of the name, spaces left out: "みた" finds うみ　たろう (line 1, 4001).
+        test::typeText(line, u("みた"));
+        EXPECT_EQ(offered(completer), QStringList{u("うみ　たろう  4001")});
+        EXPECT_TRUE(completer->popup()->isVisible());
+        EXPECT_EQ(f->sheet().boat(boat).racerLine, "");  // typing alone chooses no racer
+
+        // The beginning of the registration number: every racer from 400, in the list's order.
+        retype(line, QStringLiteral("400"));
+        QStringList inListOrder;
+        for (int i = 1; i < racers->count(); ++i) {
+            inListOrder << racers->itemText(i).remove(QChar(u'　'));
+        }
+        QStringList offeredNames = offered(completer);
+        for (QString& text : offeredNames) {
+            text = text.section(QStringLiteral("  "), 0, 0).remove(QChar(u'　'));
+        }
+        EXPECT_EQ(offeredNames, inListOrder);
+
+        // Choosing one: by the mouse for odd boats, by the keys for even ones.
+        retype(line, u("けん"));
+        ASSERT_EQ(offered(completer), QStringList{u("いずみ　けん  4003")});
+        QAbstractItemView* popup = completer->popup();
+        ASSERT_TRUE(popup->isVisible());
+        const QModelIndex first = popup->model()->index(0, 0);
+        if (boat % 2 == 1) {
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              popup->visualRect(first).center());
+        } else {
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+        EXPECT_FALSE(popup->isVisible());
+        // As choosing the name from the list: its text, its item and its racer.
+        EXPECT_EQ(racers->currentText(), u("いずみ　けん　　"));
+        EXPECT_EQ(racers->currentIndex(), racerRow(f, boat, 2));
+        EXPECT_EQ(f->sheet().boat(boat).racerLine, lines[2]);
+    }
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
 }
 
 TEST_F(PredictionSheetForm, ANewSheetPredictsTheStadiumMessage) {
