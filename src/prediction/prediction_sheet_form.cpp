@@ -53,9 +53,10 @@ constexpr int kSliderMin = 0;
 constexpr int kSliderMax = 10;
 constexpr int kSliderStart = 3;
 
-// The offered racers of a completer: the text the box takes, and the racer's table index.
+// The offered racers of a completer: the text the box takes, and the racer's place in the
+// racer lists.
 constexpr int kCompletionTextRole = kBytesRole + 1;
-constexpr int kTableIndexRole = kBytesRole + 2;
+constexpr int kListedIndexRole = kBytesRole + 2;
 
 const TextStyle kLabelStyle{.pixels = 19, .bold = true, .italic = true};
 const TextStyle kListStyle{.pixels = 19, .bold = true, .color = colors::navy};
@@ -299,29 +300,29 @@ void TForm4::attachRacerCompleter(int boat) {
 void TForm4::offerRacers(QStandardItemModel& matches, const QString& typed) {
     matches.clear();
     const std::string query = toCp932(typed);
-    for (const std::size_t k : racerOrder_) {
-        if (!racerMatchesQuery(data_.racers.lines[k], query)) {
+    for (std::size_t k = 0; k < listedRacers_.count(); ++k) {
+        const std::string& line = listedRacers_.lines[k];
+        if (!racerMatchesQuery(line, query)) {
             continue;
         }
-        const std::string& name = data_.racers.names[k];
-        auto* item =
-            new QStandardItem(fromCp932(racerNameWithoutPadding(name)) + QStringLiteral("  ") +
-                              fromCp932(cutBytes(data_.racers.lines[k], 1, 4)));
+        const std::string& name = listedRacers_.names[k];
+        auto* item = new QStandardItem(fromCp932(racerNameWithoutPadding(name)) +
+                                       QStringLiteral("  ") + fromCp932(cutBytes(line, 1, 4)));
         item->setData(fromCp932(name), kCompletionTextRole);
-        item->setData(static_cast<qulonglong>(k), kTableIndexRole);
+        item->setData(static_cast<qulonglong>(k), kListedIndexRole);
         item->setEditable(false);
         matches.appendRow(item);
     }
 }
 
 void TForm4::racerCompleted(int boat, const QModelIndex& chosen) {
-    const auto k = static_cast<std::size_t>(chosen.data(kTableIndexRole).toULongLong());
-    if (k >= data_.racers.names.size()) {
+    const auto k = static_cast<std::size_t>(chosen.data(kListedIndexRole).toULongLong());
+    if (k >= listedRacers_.count()) {
         return;
     }
     // As choosing the name from the list: the list shows it, then its handler runs.
     QComboBox* combo = lists_[static_cast<std::size_t>(boat - 1)];
-    const std::string& name = data_.racers.names[k];
+    const std::string& name = listedRacers_.names[k];
     const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
     {
         const QSignalBlocker block(combo);
@@ -354,13 +355,17 @@ void TForm4::FormCreate() {
 void TForm4::fillLists() {
     // Racer lists: "欠場", then the names in the order of a Japanese collation; equal names
     // keep their line order.
-    racerOrder_ = japaneseOrder(data_.racers.names);
+    listedRacers_.clear();
+    for (const std::size_t k : japaneseOrder(data_.racers.names)) {
+        listedRacers_.lines.push_back(data_.racers.lines[k]);
+        listedRacers_.names.push_back(data_.racers.names[k]);
+    }
     for (std::size_t i = 0; i < kBoatCount; ++i) {
         QComboBox* combo = lists_[i];
         const QSignalBlocker block(combo);
         addBytesItem(combo, absentText());
-        for (const std::size_t k : racerOrder_) {
-            addBytesItem(combo, data_.racers.names[k]);
+        for (const std::string& name : listedRacers_.names) {
+            addBytesItem(combo, name);
         }
     }
     {

@@ -15,12 +15,12 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/app_data.h"
 #include "app/screens.h"
 #include "prediction/prediction_sheet.h"
 #include "prediction/saved_prediction.h"
+#include "racers/racer_table.h"
 
 class QComboBox;
 class QLabel;
@@ -123,7 +123,7 @@ class TForm4 : public Screen, public SavedPredictionView {
 
     AppData& data_;
     PredictionSheet sheet_;
-    std::vector<std::size_t> racerOrder_;    // the racer table in the lists' order
+    RacerTable listedRacers_;                // the racers of the racer lists, in their order
     std::array<QComboBox*, 15> lists_{};     // ComboBox1 to ComboBox15
     std::array<QLineEdit*, 12> edits_{};     // Edit1 to Edit12
     std::array<QSlider*, 6> sliders_{};      // TrackBar1 to TrackBar6

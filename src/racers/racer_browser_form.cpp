@@ -13,8 +13,8 @@
 namespace kyotei::app {
 namespace {
 
-// A list entry's line in the racer table (its index there).
-constexpr int kTableIndexRole = kBytesRole + 1;
+// A list entry's racer line, as the table held it when the list was filled.
+constexpr int kLineRole = kBytesRole + 1;
 
 }  // namespace
 
@@ -68,9 +68,10 @@ void TForm3::FormCreate() {
     // In the order of the sheet's racer lists; each entry keeps its line in the table.
     const QSignalBlocker quiet(listBox1_);
     for (const std::size_t k : japaneseOrder(data_.racers.names)) {
+        const std::string& line = data_.racers.lines[k];
         listBox1_->addBytesItem(data_.racers.names[k]);
         listBox1_->item(listBox1_->count() - 1)
-            ->setData(kTableIndexRole, static_cast<qulonglong>(k));
+            ->setData(kLineRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
     }
 }
 
@@ -78,10 +79,9 @@ void TForm3::Edit1Change() {
     const std::string query = toCp932(edit1_->text());
     int first = -1;
     for (int row = 0; row < listBox1_->count(); ++row) {
-        const auto k = listBox1_->item(row)->data(kTableIndexRole).toULongLong();
-        const bool found =
-            k < data_.racers.lines.size() &&
-            racerMatchesQuery(data_.racers.lines[static_cast<std::size_t>(k)], query);
+        const QByteArray line = listBox1_->item(row)->data(kLineRole).toByteArray();
+        const bool found = racerMatchesQuery(
+            std::string_view(line.constData(), static_cast<std::size_t>(line.size())), query);
         listBox1_->setRowHidden(row, !found);
         if (found && first < 0) {
             first = row;
