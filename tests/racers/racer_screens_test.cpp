@@ -531,8 +531,9 @@ TEST(RacerUpdateScreens, DecideInstallsTheRacerFileAndANewBrowserListsIt) {
     child<QMenu>(ws.form1.get(), "N1")->actions().at(1)->trigger();
     TForm3* form3 = screensOf<TForm3>(ws.form1.get()).back();
     EXPECT_TRUE(form3->isVisible());
+    // In the Japanese order: 花 (か) before 太 (た).
     EXPECT_EQ(itemTexts(child<QListWidget>(form3, "ListBox1")),
-              QStringList({shown("新人　太郎　　　"), shown("新人　花子　　　")}));  // 太 < 花
+              QStringList({shown("新人　花子　　　"), shown("新人　太郎　　　")}));
 }
 
 // 決定 checks the chosen file as racer data: anything else is refused with a message naming
