@@ -28,10 +28,11 @@ if(KYOTEI_SANITIZE)
         -fsanitize=address,undefined,float-divide-by-zero,float-cast-overflow)
 endif()
 
-# Registers one GoogleTest program: kyotei_add_test(NAME SOURCES ... LIBS ...)
+# Registers one GoogleTest program: kyotei_add_test(NAME SOURCES ... LIBS ...). A test that
+# skips fails (tests/support/every_test_runs.cpp): every test runs on a fresh clone.
 function(kyotei_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/every_test_runs.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kyotei_test_support GTest::gtest_main
         kyotei_options)
     gtest_discover_tests(${name}
@@ -43,7 +44,7 @@ endfunction()
 # keep caches alive until exit, so leak reports are off for these programs only.
 function(kyotei_add_ui_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/every_test_runs.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kyotei_ui_test_support Qt6::Test
         GTest::gtest kyotei_options)
     gtest_discover_tests(${name}

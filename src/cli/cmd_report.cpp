@@ -92,6 +92,13 @@ void printJson(std::FILE* out, std::string_view stadiumUtf8, const TendencyRepor
     printLine(out, text);
 }
 
+// A stadium without a recorded race has no report: the same message as its screen.
+void requireRecordedRace(const StadiumStats& stats, const Stadium& stadium) {
+    if (!recordsAnyRace(stats)) {
+        throw errors::other(noRecordedRaceText(stadium.name));
+    }
+}
+
 }  // namespace
 
 int runReport(Context& ctx) {
@@ -128,6 +135,7 @@ int runReport(Context& ctx) {
         case Format::Screen:
             printLine(ctx.out, stadiumUtf8);
             loadAll(stats, stadiumFilePath(ctx.workspace, *stadium));
+            requireRecordedRace(stats, *stadium);
             BuildTendencyReport(stats, report,
                                 [&](const ReportSection& s) { printScreenSection(ctx.out, s); });
             return 0;
@@ -136,12 +144,14 @@ int runReport(Context& ctx) {
                       "section,outcome,count,payout_sum,rate_percent,average_payout,"
                       "expected_amount");
             loadAll(stats, stadiumFilePath(ctx.workspace, *stadium));
+            requireRecordedRace(stats, *stadium);
             BuildTendencyReport(stats, report,
                                 [&](const ReportSection& s) { printCsvSection(ctx.out, s); });
             return 0;
         case Format::Json:
             try {
                 loadAll(stats, stadiumFilePath(ctx.workspace, *stadium));
+                requireRecordedRace(stats, *stadium);
                 BuildTendencyReport(stats, report);
             } catch (const Error& e) {
                 printJson(ctx.out, stadiumUtf8, report, std::string(e.what()));

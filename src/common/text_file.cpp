@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "common/error.h"
 
@@ -151,6 +152,25 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines) {
     return out;
 }
 
+namespace {
+
+// The status of an existing target that the running user may write; nothing for a new file.
+std::optional<struct stat> checkMayReplace(const std::filesystem::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        return std::nullopt;  // a new file: the folder decides when it is created
+    }
+    // As the system decides for the running user (its effective ids, groups and any ACL), not
+    // by the mode bits alone: the superuser may write a 0444 file, another user may not.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        throw errors::accessDenied();
+    }
+    return st;
+}
+
+}  // namespace
+
 std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
                                            std::string_view content) {
     const std::filesystem::path folder = target.parent_path();
@@ -158,6 +178,7 @@ std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
     if (const int err = injectedFault(IoStep::Create)) {
         throw errors::fromErrno(err);
     }
+    const std::optional<struct stat> existing = checkMayReplace(target);
     Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         throw errors::fromErrno(errno);
@@ -168,10 +189,20 @@ std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
         ::unlink(temp.c_str());
         throw errors::fromErrno(err);
     };
-    // Keep the mode an ordinary new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd.get(), 0666 & ~mask);
+    if (existing) {
+        // The replacement keeps the permission bits of the file it replaces, and its owner and
+        // group where the user may give them (the owner's change first: it clears set-id bits).
+        if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+            [[maybe_unused]] const int ignored =
+                ::fchown(fd.get(), existing->st_uid, existing->st_gid);
+        }
+        ::fchmod(fd.get(), existing->st_mode & 07777);
+    } else {
+        // The mode an ordinary new file would get.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd.get(), 0666 & ~mask);
+    }
 
     std::size_t done = 0;
     while (done < content.size()) {

@@ -43,8 +43,13 @@ std::vector<std::string> readLines(const std::filesystem::path& path);
 // The lines joined, each followed by CR LF.
 std::string joinLinesCrLf(const std::vector<std::string>& lines);
 
-// Writes the bytes to a new hidden temporary file in the target's folder and flushes it to
-// disk; returns its path. On failure nothing is left behind and the file error is thrown.
+// Every writer of the program goes through here. An existing target that the running user may
+// not write, as the system decides for that user (its effective ids, groups and ACLs), is
+// refused with the access-denied error ("ファイルへのアクセスが拒否されました") before anything is
+// created. Then the bytes go to a new hidden temporary file in the target's folder, flushed to
+// disk; returns its path. The temporary file has the permission bits of the target it will
+// replace (and its owner and group where the user may give them), or those of a new file. On
+// failure nothing is left behind and the file error is thrown.
 std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
                                            std::string_view content);
 // Renames `from` over `to` and flushes the folder. On failure `from` is removed.

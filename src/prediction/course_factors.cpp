@@ -39,24 +39,6 @@ void countWins(PredictionSheet& sheet, std::size_t s, const StadiumStats& record
     }
 }
 
-// The stadium's recorded races: its wins summed over the six boat numbers.
-std::int32_t racesOf(const PredictionSheet& sheet, std::size_t s, const Stadium& stadium) {
-    std::int32_t races = 0;
-    for (std::size_t b = 0; b < kCourseCount; ++b) {
-        races = add(races, sheet.courseWinCounts[b][s], stadium);
-    }
-    return races;
-}
-
-// 1000 W is a 32-bit product.
-void checkThousandWins(std::int32_t wins, const Stadium& stadium) {
-    const std::int64_t thousandW = std::int64_t{wins} * 1000;
-    if (thousandW > std::numeric_limits<std::int32_t>::max() ||
-        thousandW < std::numeric_limits<std::int32_t>::min()) {
-        throw countOutOfRange(stadium);
-    }
-}
-
 }  // namespace
 
 float courseWinRate(std::int32_t wins, std::int32_t races) {
@@ -79,6 +61,57 @@ float courseFactorOf(float rate, float average) {
     return storeSingle(truncate(q) / 1000.0L);
 }
 
+bool hasRecordedRaces(const PredictionSheet& sheet, std::size_t stadium) {
+    // Every win count 0. A damaged file whose counts only add up to 0 is not taken for an
+    // empty one: its rates fail as divisions by zero.
+    for (std::size_t c = 0; c < kCourseCount; ++c) {
+        if (sheet.courseWinCounts[c][stadium] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Step 2, course by course, from the win counts of the sheet's table: the rates of the 24
+// stadiums, then their average over the stadiums that have races. A stadium without a recorded
+// race has no rate to give (its entries stay 0): it is left out, so that a workspace still
+// being filled stays usable. With races at every stadium this is the mean of all 24 rates.
+CourseAverages rateStadiums(PredictionSheet& sheet) {
+    const auto& stadiums = stadiumsInFileOrder();
+    CourseAverages average{};
+    std::vector<float> rated;
+    rated.reserve(kStadiumCount);
+    for (std::size_t c = 0; c < kCourseCount; ++c) {
+        rated.clear();
+        for (std::size_t s = 0; s < kStadiumCount; ++s) {
+            const Stadium& stadium = *stadiums[s];
+            std::int32_t races = 0;
+            for (std::size_t b = 0; b < kCourseCount; ++b) {
+                races = add(races, sheet.courseWinCounts[b][s], stadium);
+            }
+            const std::int32_t wins = sheet.courseWinCounts[c][s];
+            // 1000 W is a 32-bit product.
+            const std::int64_t thousandW = std::int64_t{wins} * 1000;
+            if (thousandW > std::numeric_limits<std::int32_t>::max() ||
+                thousandW < std::numeric_limits<std::int32_t>::min()) {
+                throw countOutOfRange(stadium);
+            }
+            if (!hasRecordedRaces(sheet, s)) {
+                sheet.courseWinRates[c][s] = 0.0f;
+                continue;
+            }
+            sheet.courseWinRates[c][s] = courseWinRate(wins, races);
+            rated.push_back(sheet.courseWinRates[c][s]);
+        }
+        average[c] = rated.empty() ? 0.0f : courseAverage(rated);
+    }
+    return average;
+}
+
+}  // namespace
+
 CourseAverages computeCourseWinRates(PredictionSheet& sheet, StadiumStats& shared,
                                      const std::filesystem::path& workspace) {
     const auto& stadiums = stadiumsInFileOrder();
@@ -89,20 +122,7 @@ CourseAverages computeCourseWinRates(PredictionSheet& sheet, StadiumStats& share
         loadTrifectaCounts(shared, stadiumFilePath(workspace, stadium));
         countWins(sheet, s, shared, stadium);
     }
-
-    // Step 2, course by course: the rates of the 24 stadiums, then their average.
-    CourseAverages average{};
-    for (std::size_t c = 0; c < kCourseCount; ++c) {
-        for (std::size_t s = 0; s < kStadiumCount; ++s) {
-            const Stadium& stadium = *stadiums[s];
-            const std::int32_t races = racesOf(sheet, s, stadium);
-            const std::int32_t wins = sheet.courseWinCounts[c][s];
-            checkThousandWins(wins, stadium);
-            sheet.courseWinRates[c][s] = courseWinRate(wins, races);
-        }
-        average[c] = courseAverage(sheet.courseWinRates[c]);
-    }
-    return average;
+    return rateStadiums(sheet);
 }
 
 void setCourseFactors(PredictionSheet& sheet, const CourseAverages& averages,
@@ -113,6 +133,9 @@ void setCourseFactors(PredictionSheet& sheet, const CourseAverages& averages,
     for (std::size_t s = 0; s < kStadiumCount; ++s) {
         if (stadiums[s]->name != cp932Name) {
             continue;
+        }
+        if (!hasRecordedRaces(sheet, s)) {
+            break;  // nothing to compare: as strong as the average, 1.0
         }
         for (std::size_t c = 0; c < kCourseCount; ++c) {
             sheet.courseFactor[c] = courseFactorOf(sheet.courseWinRates[c][s], averages[c]);
@@ -125,44 +148,10 @@ void computeCourseFactorsFromRecords(PredictionSheet& sheet,
                                      std::span<const StadiumStats, kStadiumCount> records,
                                      std::string_view cp932Name) {
     const auto& stadiums = stadiumsInFileOrder();
-    std::array<std::int32_t, kStadiumCount> races{};
     for (std::size_t s = 0; s < kStadiumCount; ++s) {
         countWins(sheet, s, records[s], *stadiums[s]);
-        races[s] = racesOf(sheet, s, *stadiums[s]);
     }
-    // The rates of the stadiums with races, and their averages; a stadium without races has
-    // the rate 0 and no place in the averages.
-    CourseAverages averages{};
-    bool anyRaces = false;
-    for (std::size_t c = 0; c < kCourseCount; ++c) {
-        std::vector<float> counted;
-        for (std::size_t s = 0; s < kStadiumCount; ++s) {
-            if (races[s] == 0) {
-                sheet.courseWinRates[c][s] = 0.0f;
-                continue;
-            }
-            const std::int32_t wins = sheet.courseWinCounts[c][s];
-            checkThousandWins(wins, *stadiums[s]);
-            sheet.courseWinRates[c][s] = courseWinRate(wins, races[s]);
-            counted.push_back(sheet.courseWinRates[c][s]);
-        }
-        anyRaces = !counted.empty();
-        if (anyRaces) {
-            averages[c] = courseAverage(counted);
-        }
-    }
-    sheet.courseFactor.fill(1.0f);
-    for (std::size_t s = 0; s < kStadiumCount; ++s) {
-        if (stadiums[s]->name != cp932Name) {
-            continue;
-        }
-        if (anyRaces && races[s] != 0) {
-            for (std::size_t c = 0; c < kCourseCount; ++c) {
-                sheet.courseFactor[c] = courseFactorOf(sheet.courseWinRates[c][s], averages[c]);
-            }
-        }
-        break;  // the names are distinct
-    }
+    setCourseFactors(sheet, rateStadiums(sheet), cp932Name);
 }
 
 void ComputeCourseFactors(PredictionSheet& sheet, StadiumStats& shared,

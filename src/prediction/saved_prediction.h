@@ -113,9 +113,9 @@ void resetEntryCourses(PredictionSheet& sheet);
 // windName goes nowhere: the wind list and the wind factors stay as they are.
 //
 // The first failure ends it with the state reached, thrown as kyotei::Error:
-// - a stadium file's error, or a stadium without a recorded race: the race and racers are
-//   applied, the stadium list, the courses (1 to 6 as reset), the course lists, the factors
-//   and the figures are untouched;
+// - a stadium file's error (or a damaged one whose counts add up to no race): the race and
+//   racers are applied, the stadium list, the courses (1 to 6 as reset), the course lists,
+//   the factors and the figures are untouched;
 // - a course whose average is 0 at the named stadium: as ComputeCourseFactors says, after
 //   the stadium list was set;
 // - a figure text that is not a number, the conversion error ("'%s' は浮動小数点数では

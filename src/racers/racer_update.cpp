@@ -1,6 +1,7 @@
 #include "racers/racer_update.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/byte_text.h"
 #include "common/cp932.h"
@@ -13,16 +14,24 @@
 namespace kyotei {
 namespace {
 
-// True when the name ends in the pattern's extension (".txt"), in any letter case.
+// True when the name ends in the extension of one of the patterns (".txt", ".lzh"), in any
+// letter case, after at least one other character.
 bool matchesPattern(std::string_view name) {
-    const std::string_view suffix = kRacerFilePattern.substr(1);
-    if (name.size() <= suffix.size()) {
-        return false;
-    }
-    const std::string_view tail = name.substr(name.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
+    return std::any_of(
+        std::begin(kRacerFilePatterns), std::end(kRacerFilePatterns), [name](auto pattern) {
+            const std::string_view suffix = pattern.substr(1);
+            if (name.size() <= suffix.size()) {
+                return false;
+            }
+            const std::string_view tail = name.substr(name.size() - suffix.size());
+            return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+            });
+        });
+}
+
+Error isCurrentRacerFile(std::string_view shownName) {
+    return errors::other("'" + std::string(shownName) + "' は現在の選手データです");
 }
 
 // The fields read as numbers, by their byte columns.
@@ -85,8 +94,13 @@ void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName) {
 }
 
 std::size_t installRacerFile(const std::filesystem::path& workspace,
-                             const std::filesystem::path& download) {
-    const std::string name = download.string();
+                             const std::filesystem::path& download, std::string_view shownName) {
+    const std::string name = shownName.empty() ? download.string() : std::string(shownName);
+    const std::filesystem::path current = workspace / std::string(kRacerFileName);
+    std::error_code same;
+    if (std::filesystem::equivalent(download, current, same)) {
+        throw isCurrentRacerFile(name);
+    }
     std::string bytes = readRawFileBytes(download);
     if (looksLikeLzhArchive(bytes)) {
         std::vector<LzhMember> members =
@@ -103,12 +117,29 @@ std::size_t installRacerFile(const std::filesystem::path& workspace,
     for (LineReader reader(bytes); !reader.eof(); reader.next()) {
         ++lines;
     }
-    const std::filesystem::path current = workspace / std::string(kRacerFileName);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(current, ec)) {
-        writeFileAtomic(workspace / std::string(kRacerBackupName), readRawFileBytes(current));
+    // Both new files are written beside their targets before either is renamed, so that a
+    // target the user may not write (or any other failure up to there) changes nothing.
+    const std::filesystem::path backup = workspace / std::string(kRacerBackupName);
+    std::vector<std::filesystem::path> pending;
+    auto removePending = [&pending] {
+        for (const auto& p : pending) {
+            std::error_code ignored;
+            std::filesystem::remove(p, ignored);
+        }
+    };
+    try {
+        pending.push_back(writeTemporaryBeside(current, bytes));
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(current, ec)) {
+            pending.push_back(writeTemporaryBeside(backup, readRawFileBytes(current)));
+            renameFile(pending.back(), backup);
+            pending.pop_back();
+        }
+        renameFile(pending.front(), current);
+    } catch (const Error&) {
+        removePending();
+        throw;
     }
-    writeFileAtomic(current, bytes);
     return lines;
 }
 
@@ -149,30 +180,28 @@ bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept {
     return false;
 }
 
-void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName) {
+std::size_t installChosenRacerFile(const std::filesystem::path& workspace,
+                                   std::string_view chosenName) {
     if (chosenName.empty()) {
         throw errors::other("ファイルが選択されていません");
     }
-    const std::filesystem::path from = workspaceFile(workspace, chosenName);
+    const std::filesystem::path chosen = workspaceFile(workspace, chosenName);
     const std::string shown = cp932ToUtf8(chosenName);
     if (chosenName == kRacerFileName) {
-        throw errors::other("'" + shown + "' は現在の選手データです");
+        throw isCurrentRacerFile(shown);
     }
     if (isStadiumTendencyFileName(chosenName)) {
         throw errors::other("'" + shown + "' は競艇場のデータです");
     }
     std::error_code ec;
-    const auto status = std::filesystem::symlink_status(from, ec);
+    const auto status = std::filesystem::symlink_status(chosen, ec);
     if (ec || !std::filesystem::exists(status)) {
         throw errors::fileNotFound();
     }
     if (!std::filesystem::is_regular_file(status)) {
         throw errors::other("'" + shown + "' は通常のファイルではありません");
     }
-    // rename() replaces an existing kdata.txt atomically and fails without touching either
-    // file; the chosen file itself becomes kdata.txt, so nothing is copied.
-    const std::filesystem::path to = workspace / std::string(kRacerFileName);
-    renameFile(from, to);
+    return installRacerFile(workspace, chosen, shown);
 }
 
 }  // namespace kyotei

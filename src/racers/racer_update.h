@@ -1,6 +1,8 @@
-// Replacing kdata.txt by a racer data file the user has downloaded into the workspace. The
-// chosen file is renamed over kdata.txt in one step: at every moment the workspace holds either
-// the old kdata.txt or the new one, and a refused or failed replacement changes nothing.
+// Replacing kdata.txt by a racer data file the user has downloaded: the text itself or the
+// official archive (fanYYMM.lzh) holding it. One installation serves the chooser screen and
+// kyotei-cli update-racers: the download is checked line by line before anything changes,
+// the previous kdata.txt is kept as kdata.txt.bak, and kdata.txt is replaced atomically, so a
+// refused or failed update changes nothing.
 #pragma once
 
 #include <filesystem>
@@ -10,23 +12,18 @@
 
 namespace kyotei {
 
-// The name pattern of the chooser's file list: "*" and an extension, matched in any letter case.
-inline constexpr std::string_view kRacerFilePattern = "*.txt";
+// The name patterns of the chooser's file list, matched in any letter case: the racer data as
+// text and as the official archive.
+inline constexpr std::string_view kRacerFilePatterns[] = {"*.txt", "*.lzh"};
 
 // The names (CP932 bytes) of the plain files of the workspace that the chooser offers: regular
-// files (no folders, no links), not hidden (no leading "."), whose name ends in ".txt" in any
-// letter case, sorted by their bytes. A name that has no CP932 form cannot be chosen and is
-// left out.
+// files (no folders, no links), not hidden (no leading "."), whose name ends in ".txt" or
+// ".lzh" in any letter case, sorted by their bytes. A name that has no CP932 form cannot be
+// chosen and is left out.
 std::vector<std::string> racerFileCandidates(const std::filesystem::path& workspace);
 
 // True for the file name (CP932 bytes) of one of the 24 stadium tendency files.
 bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept;
-
-// Makes the workspace file named `chosenName` (CP932 bytes) the new kdata.txt: the chosen name
-// is gone afterwards and kdata.txt holds its content. Refused, with nothing changed, when no
-// name is given, the name is not a plain file name, names kdata.txt itself or a stadium
-// tendency file, or does not name an existing regular file. Throws kyotei::Error.
-void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName);
 
 // Where the previous kdata.txt is kept by installRacerFile.
 inline constexpr std::string_view kRacerBackupName = "kdata.txt.bak";
@@ -45,8 +42,21 @@ void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName);
 // itself or the official archive (fanYYMM.lzh) holding it as its one member, told by content.
 // The text is checked (checkRacerFileLayout) before anything changes; then the current
 // kdata.txt, if any, is copied to kdata.txt.bak and kdata.txt is replaced atomically by the
-// text, byte for byte. Returns the number of racer lines.
+// text, byte for byte. The download itself stays. Returns the number of racer lines.
+//
+// Errors name the download by `shownName` (UTF-8; its path when empty). The workspace's own
+// kdata.txt is refused as a download ("'kdata.txt' は現在の選手データです"), as is every file
+// that fails the check; either way nothing changes.
 std::size_t installRacerFile(const std::filesystem::path& workspace,
-                             const std::filesystem::path& download);
+                             const std::filesystem::path& download,
+                             std::string_view shownName = {});
+
+// The chooser's "決定": installs the workspace file named `chosenName` (CP932 bytes) as
+// installRacerFile does, naming it by that name. Refused first, with nothing changed, when no
+// name is given ("ファイルが選択されていません"), the name is not a plain file name, names
+// kdata.txt itself or a stadium tendency file, or does not name an existing regular file.
+// Returns the number of racer lines. Throws kyotei::Error.
+std::size_t installChosenRacerFile(const std::filesystem::path& workspace,
+                                   std::string_view chosenName);
 
 }  // namespace kyotei

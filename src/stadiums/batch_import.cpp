@@ -487,6 +487,12 @@ BatchSummary importResultsBatch(const std::vector<std::filesystem::path>& inputs
             } catch (Error& e) {
                 throw e.inFile(source.string()).inMember(cp932ToUtf8(text.member));
             }
+            // A text in which no stadium's block was found is no results file (kdata.txt chosen
+            // by mistake, say): taking it for an empty day would report success for nothing.
+            if (day.summary.stadiums.empty()) {
+                const Error none = errors::other(name + " に競走成績が見つかりません");
+                throw ImportError(none, none.what());
+            }
             summary.blocks += static_cast<int>(day.summary.stadiums.size());
             summary.races += day.summary.races;
             summary.days.push_back(std::move(day));

@@ -11,6 +11,8 @@
 // written at the end. The final files equal those of importing the same days one by one.
 // Nothing is written until every day has been applied, so an unreadable source, a damaged
 // archive, a conversion error, an unknown stadium key or a counter overflow changes no file.
+// Neither does a day in which no stadium block is found (a file that holds no results, such
+// as kdata.txt): it is the error "<file> に競走成績が見つかりません".
 //
 // The commit survives a crash at any moment: every new stadium file is written to a temporary
 // file beside it and flushed; then the journal ".kyotei-import-journal" in the workspace lists

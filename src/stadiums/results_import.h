@@ -65,7 +65,8 @@ ImportSummary applyRaceResults(std::string_view resultsBytes, ResultsBlockHandle
 // the stadium tendency files of the workspace: the batch import (batch_import.h) of that one
 // source. The status texts are those of a block-by-block import: for each block its key, the
 // trifecta and exacta field of each payout line and "処理中です。しばらくお待ちください。",
-// then "処理が終わりました。" once the stadium files are written. All or nothing: an error
+// then "処理が終わりました。" once the stadium files are written. A source in which no stadium
+// block is found is the error "<file> に競走成績が見つかりません". All or nothing: an error
 // changes no stadium file and is thrown with the message of its cause (the message of the
 // runtime, as the error report shows it). `stats` is left holding the record of the last
 // block's stadium.

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <span>
 
+#include "common/cp932.h"
 #include "common/numbers.h"
 
 namespace kyotei {
@@ -77,6 +78,21 @@ void BuildTendencyReport(const StadiumStats& stats, TendencyReport& report,
             onSection(report.sections.back());
         }
     }
+}
+
+bool recordsAnyRace(const StadiumStats& stats) noexcept {
+    for (const SectionSource& source : kSources) {
+        for (const std::int32_t c : stats.section(source.counts)) {
+            if (c != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string noRecordedRaceText(std::string_view cp932StadiumName) {
+    return cp932ToUtf8(cp932StadiumName) + " のデータがありません。競走成績を取り込んでください。";
 }
 
 std::string sectionCaption(ReportKind kind) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stadiums/stadium_stats.h"
@@ -54,6 +55,14 @@ struct TendencyReport {
 // `report` is emptied first.
 void BuildTendencyReport(const StadiumStats& stats, TendencyReport& report,
                          const std::function<void(const ReportSection&)>& onSection = {});
+
+// True when the record holds a recorded race: some count of its four count sections is not 0.
+// A stadium file that records none (a new workspace's) has no report to compute: its callers
+// show noRecordedRaceText instead of running BuildTendencyReport into a division by zero.
+bool recordsAnyRace(const StadiumStats& stats) noexcept;
+// UTF-8: "<競艇場名> のデータがありません。競走成績を取り込んでください。" for the stadium's CP932
+// name.
+std::string noRecordedRaceText(std::string_view cp932StadiumName);
 
 // UTF-8: "３連短", "３連短ボックス", "２連短", "２連短ボックス".
 std::string sectionCaption(ReportKind kind);

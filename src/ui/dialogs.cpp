@@ -1,6 +1,9 @@
 #include "ui/dialogs.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <deque>
 
 namespace kyotei::app {
@@ -9,6 +12,29 @@ namespace {
 std::deque<std::optional<QString>>& answers() {
     static std::deque<std::optional<QString>> queue;
     return queue;
+}
+
+// A size that shows the name, size, kind and date of the files side by side, within the
+// screen; the name takes the room the other columns leave.
+constexpr int kDialogWidth = 800;
+constexpr int kDialogHeight = 480;
+constexpr int kFrameRoom = 40;
+
+void fitFileDialog(QFileDialog& dialog) {
+    QSize size(kDialogWidth, kDialogHeight);
+    if (const QScreen* screen = dialog.screen()) {
+        // Room for the window's frame, which is not known before it is shown.
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(kFrameRoom, kFrameRoom));
+    }
+    dialog.resize(size);
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column) {
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+    }
 }
 
 }  // namespace
@@ -21,11 +47,16 @@ std::optional<QString> chooseOpenFile(QWidget* parent, const QString& folder,
         return answer;
     }
     QFileDialog dialog(parent);
+    // The toolkit's own dialog, which speaks the program's Japanese (a platform dialog would
+    // follow the system's language), in the detail view with every column readable.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setViewMode(QFileDialog::Detail);
     dialog.setDirectory(folder);
     dialog.setNameFilters({pattern, QStringLiteral("*")});
     dialog.selectFile(pattern);
+    fitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

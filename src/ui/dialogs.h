@@ -9,8 +9,10 @@ class QWidget;
 
 namespace kyotei::app {
 
-// Shows a file-open dialog in `folder` with the file name box preset to `pattern` ("*.txt").
-// Returns the chosen file's full path, or nothing when the user cancelled.
+// Shows a file-open dialog in `folder` with the file name box preset to `pattern` ("*.txt"):
+// the toolkit's own dialog (in Japanese once installToolkitTranslations has run), listing the
+// files with their size, kind and date. Returns the chosen file's full path, or nothing when
+// the user cancelled.
 std::optional<QString> chooseOpenFile(QWidget* parent, const QString& folder,
                                       const QString& pattern);
 

@@ -19,10 +19,24 @@ Screen* createScreen(QWidget* opener, Args&&... args) {
     return screen;
 }
 
-// Creates a screen owned by `opener`, runs its creation step and shows it modeless.
+// Where a window goes on the screen. `frame` is its size with the window frame, `openerFrame`
+// the frame of the window that opens it (empty for none, when it keeps `current`), `available`
+// the screen's area for windows. The window is centred over its opener, then moved the least
+// to lie inside the area; larger than the area in a direction, it starts at the area's edge.
+// Returns the frame's top-left corner.
+QPoint placeWindow(const QSize& frame, const QRect& openerFrame, const QPoint& current,
+                   const QRect& available);
+
+// Moves a window to its place (placeWindow) on the screen of its opener, or its own: over the
+// window that opened it (its parent's window), inside the screen's available area.
+void placeOnScreen(QWidget* window);
+
+// Creates a screen owned by `opener`, runs its creation step and shows it modeless, placed
+// over its opener inside the screen.
 template <class Screen, class... Args>
 Screen* openScreen(QWidget* opener, Args&&... args) {
     Screen* screen = createScreen<Screen>(opener, std::forward<Args>(args)...);
+    placeOnScreen(screen);
     screen->show();
     return screen;
 }

@@ -1,6 +1,10 @@
 #include "ui/widgets.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QPalette>
+#include <algorithm>
+#include <numeric>
 
 #include "common/cp932.h"
 
@@ -19,8 +23,11 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setFont(screenFont(style));
+    // The colour of an enabled label only: a disabled one draws in the toolkit's disabled
+    // colour, greyed.
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, style.color);
+    p.setColor(QPalette::Active, QPalette::WindowText, style.color);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, style.color);
     label->setPalette(p);
     label->move(x, y);
     label->adjustSize();
@@ -54,6 +61,21 @@ void setBackground(QWidget* widget, const QColor& color) {
     p.setColor(QPalette::Window, color);
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
+}
+
+std::vector<std::size_t> japaneseOrder(const std::vector<std::string>& cp932Texts) {
+    std::vector<QString> shown;
+    shown.reserve(cp932Texts.size());
+    for (const std::string& text : cp932Texts) {
+        shown.push_back(fromCp932(text));
+    }
+    std::vector<std::size_t> order(cp932Texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return collator.compare(shown[a], shown[b]) < 0;
+    });
+    return order;
 }
 
 QString fromCp932(std::string_view bytes) {

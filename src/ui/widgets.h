@@ -9,6 +9,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kyotei::app {
 
@@ -36,7 +37,8 @@ struct TextStyle {
 
 QFont screenFont(const TextStyle& style);
 
-// A label at (x, y), sized to its text.
+// A label at (x, y), sized to its text. Its colour is that of an enabled label: disabled, it
+// is greyed as the toolkit draws disabled text.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,
                   const TextStyle& style = {});
 // Sets a label's text and resizes it to fit (labels size themselves to their text).
@@ -56,5 +58,9 @@ std::string toCp932(const QString& text);
 // A list item's data role holding its CP932 bytes, so that a choice never depends on a round
 // trip of the encoding.
 inline constexpr int kBytesRole = Qt::UserRole + 1;
+
+// The order in which every list shows names (CP932): a Japanese collation, equal texts in
+// their given order. Returns the indexes of the texts in that order.
+std::vector<std::size_t> japaneseOrder(const std::vector<std::string>& cp932Texts);
 
 }  // namespace kyotei::app

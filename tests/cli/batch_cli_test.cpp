@@ -72,6 +72,24 @@ TEST(BatchCli, QuietPrintsNothing) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST(BatchCli, AFileWithoutResultsIsAnErrorAndChangesNothing) {
+    TempWorkspace ws;
+    ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
+    ws.write("kdata.txt", test::fixture("archives/fan2310.txt"));
+    const Snapshot before = snapshot(ws.path());
+    const std::string kdata = ws.file("kdata.txt").string();
+    for (const std::vector<std::string>& files :
+         {std::vector<std::string>{kdata},
+          std::vector<std::string>{archiveFixture("191031").string(), kdata}}) {
+        std::vector<std::string> args = {"import"};
+        args.insert(args.end(), files.begin(), files.end());
+        const auto r = runCli(ws.path(), args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, kdata + " に競走成績が見つかりません\n");
+        EXPECT_EQ(snapshot(ws.path()), before);
+    }
+}
+
 // Runs kyotei-cli with its standard error on a terminal (a pseudo-terminal) and its standard
 // output on a pipe; returns what each received.
 std::pair<std::string, std::string> runOnTerminal(const std::vector<std::string>& args) {

@@ -219,6 +219,20 @@ TEST(StadiumsCli, ReportErrors) {
     }
 }
 
+TEST(StadiumsCli, ReportOfAStadiumWithoutARaceSaysSo) {
+    TempWorkspace ws;
+    writeStadiumFile(ws, "宮島", {{151, 4000}});  // a payout sum, but no count
+    const std::string message = "宮島 のデータがありません。競走成績を取り込んでください。";
+    const auto r = runCli(ws.path(), {"report", "宮島"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "宮島\n");
+    EXPECT_EQ(r.err, message + "\n");
+    const auto json = runCli(ws.path(), {"report", "宮島", "--json"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.out,
+              "{\"stadium\": \"宮島\",\n \"sections\": [],\n \"error\": \"" + message + "\"}\n");
+}
+
 TEST(StadiumsCli, ReportAsCsv) {
     TempWorkspace ws;
     writeWorkedExample(ws);

@@ -63,10 +63,7 @@ TEST(LzhArchive, ToldByTheMethodAtBytesThreeToSeven) {
 }
 
 TEST(LzhArchive, OfficialDaysAtEveryHeaderLevelUnpackToTheOfficialFiles) {
-    const std::filesystem::path dir = std::filesystem::path(KYOTEI_REALDATA_DIR) / "results";
-    if (!std::filesystem::is_directory(dir)) {
-        GTEST_SKIP() << "no official files at " << dir;
-    }
+    const std::filesystem::path dir = std::filesystem::path(KYOTEI_TEST_DATA_DIR) / "official";
     for (const char* day : {"191031", "200803", "201121", "231118"}) {
         SCOPED_TRACE(day);
         const auto members = readAll(fixture(std::string("archives/k") + day + ".lzh"));

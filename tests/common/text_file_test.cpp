@@ -1,9 +1,13 @@
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
 
 #include "common/error.h"
+#include "support/unprivileged.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -101,6 +105,66 @@ TEST(TextFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(ws.read("f.txt"), "old\r\n");
         EXPECT_EQ(ws.listing(), std::vector<std::string>{"f.txt"});
     }
+}
+
+namespace fs = std::filesystem;
+
+fs::perms modeOf(const fs::path& p) {
+    return fs::status(p).permissions();
+}
+
+TEST(TextFile, AReplacedFileKeepsItsPermissionBits) {
+    TempWorkspace ws;
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604), fs::perms(0660),
+                                 fs::perms(0700), fs::perms(0755)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ws.write("f.txt", "old\r\n");
+        fs::permissions(ws.file("f.txt"), mode);
+        writeFileAtomic(ws.file("f.txt"), "new\r\n");
+        EXPECT_EQ(ws.read("f.txt"), "new\r\n");
+        EXPECT_EQ(modeOf(ws.file("f.txt")), mode);
+    }
+    // A new file gets the mode of any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    writeFileAtomic(ws.file("new.txt"), "x");
+    EXPECT_EQ(modeOf(ws.file("new.txt")), fs::perms(0666 & ~mask));
+}
+
+TEST(TextFile, AFileTheUserMayNotWriteIsRefusedAndStaysAsItWas) {
+    TempWorkspace ws;
+    test::openFolderToEveryone(ws.path());
+    const struct {
+        const char* name;
+        fs::perms mode;
+        const char* outcome;  // the error, or "(no error)"
+    } cases[] = {
+        {"read-only.txt", fs::perms(0444), "ファイルへのアクセスが拒否されました"},
+        {"group-only.txt", fs::perms(0460), "ファイルへのアクセスが拒否されました"},
+        {"shared.txt", fs::perms(0666), "(no error)"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        ws.write(c.name, "old\r\n");
+        fs::permissions(ws.file(c.name), c.mode);
+        expected += std::string(c.name) + ": " + c.outcome + "\n";
+    }
+    const std::string outcomes = test::runAsUnprivilegedUser([&] {
+        std::string text;
+        for (const auto& c : cases) {
+            text += std::string(c.name) + ": " +
+                    test::errorOf([&] { writeFileAtomic(ws.file(c.name), "new\r\n"); }) + "\n";
+        }
+        return text;
+    });
+    EXPECT_EQ(outcomes, expected);
+    for (const auto& c : cases) {
+        const bool replaced = std::string_view(c.outcome) == "(no error)";
+        EXPECT_EQ(ws.read(c.name), replaced ? "new\r\n" : "old\r\n") << c.name;
+        EXPECT_EQ(modeOf(ws.file(c.name)), c.mode) << c.name;
+    }
+    EXPECT_EQ(ws.listing(),
+              (std::vector<std::string>{"group-only.txt", "read-only.txt", "shared.txt"}));
 }
 
 }  // namespace

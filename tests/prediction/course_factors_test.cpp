@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "common/cp932.h"
 #include "common/error.h"
@@ -170,14 +171,66 @@ TEST_F(CourseFactorFiles, FailuresWhileReadingKeepTheFactors) {
     EXPECT_EQ(sheet.courseFactor, kept);
 }
 
-TEST_F(CourseFactorFiles, AStadiumWithoutARaceFails) {
+// A workspace still being filled: stadiums without a recorded race are left out of the
+// averages, and chosen, give 1.0; the others get the factors of the stadiums that have races.
+TEST_F(CourseFactorFiles, StadiumsWithoutARaceAreLeftOutOfTheAverages) {
+    // One day of 12 stadiums: every other stadium in file order has races.
+    auto winsOf = [](const Stadium& s) {
+        if (s.filePosition % 2 == 1) {
+            return Wins{};
+        }
+        return s.filePosition % 4 == 0 ? Wins{7, 2, 1, 1, 1, 0} : Wins{5, 3, 1, 1, 1, 1};
+    };
+    writeStadiumFiles(ws, winsOf);
+    // The averages over the 12 stadiums with races, from the steps' own functions.
+    std::array<std::vector<float>, 6> rated;
+    for (const Stadium* s : stadiumsInFileOrder()) {
+        const Wins w = winsOf(*s);
+        if (w == Wins{}) {
+            continue;
+        }
+        for (std::size_t c = 0; c < 6; ++c) {
+            rated[c].push_back(courseWinRate(w[c], 12));
+        }
+    }
+    ASSERT_EQ(rated[0].size(), 12u);
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        const std::string name = cp932ToUtf8(s.name);
+        sheet.courseFactor.fill(0.5f);
+        ASSERT_EQ(failure(name), "(no error)") << name;
+        const Wins w = winsOf(s);
+        Factors expected{1, 1, 1, 1, 1, 1};
+        if (w != Wins{}) {
+            for (std::size_t c = 0; c < 6; ++c) {
+                expected[c] = courseFactorOf(courseWinRate(w[c], 12), courseAverage(rated[c]));
+            }
+        }
+        EXPECT_EQ(sheet.courseFactor, expected) << name;
+    }
+    // Course 1 at 平和島, 7 of 12 races won by boat 1, against the mean of six 0.583 and six
+    // 0.416: trunc(1167.17) / 1000.
+    compute("平和島");
+    EXPECT_EQ(sheet.courseFactor[0], 1.167f);
+    EXPECT_EQ(sheet.courseWinRates[0][0], 0.0f);  // 桐生 has no race
+
+    // A new workspace: no stadium has a race, every stadium gives 1.0.
+    writeStadiumFiles(ws, [](const Stadium&) { return Wins{}; });
+    for (const char* name : {"桐生", "大村", ""}) {
+        sheet.courseFactor.fill(0.5f);
+        EXPECT_EQ(failure(name), "(no error)") << name;
+        EXPECT_EQ(sheet.courseFactor, Factors({1, 1, 1, 1, 1, 1})) << name;
+    }
+}
+
+TEST_F(CourseFactorFiles, ADamagedFileWhoseCountsAddUpToNoRaceStillFails) {
     writeStadiumFiles(ws, [](const Stadium& s) {
-        return s.name == stadiumNamed("唐津").name ? Wins{} : Wins{5, 1, 1, 1, 1, 1};
+        return s.name == stadiumNamed("唐津").name ? Wins{2, -2, 0, 0, 0, 0}
+                                                   : Wins{5, 1, 1, 1, 1, 1};
     });
     const Factors kept{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
     for (const char* name : {"桐生", "唐津", ""}) {
         sheet.courseFactor = kept;
-        EXPECT_EQ(failure(name), "不正な浮動小数点数演算命令") << name;
+        EXPECT_EQ(failure(name), "0 による浮動小数点数除算") << name;
         EXPECT_EQ(sheet.courseFactor, kept);
     }
     // The rates of course 1 before 唐津 (23rd) were written.

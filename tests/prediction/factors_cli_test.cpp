@@ -59,14 +59,21 @@ TEST(FactorsCommand, ANameThatIsNoStadiumGivesOneButReadsEveryFile) {
     EXPECT_EQ(missing.err, "ファイルが見つかりません\n");
 }
 
-TEST(FactorsCommand, AStadiumWithoutARaceIsAnError) {
+TEST(FactorsCommand, AStadiumWithoutARaceIsLeftOutAndGivesOne) {
     TempWorkspace ws;
-    test::writeStadiumFiles(
-        ws, [](const Stadium& s) { return s.filePosition == 9 ? Wins{} : Wins{3, 2, 1, 1, 1, 1}; });
-    const auto r = runCli(ws.path(), {"factors", "桐生"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "不正な浮動小数点数演算命令\n");
+    test::writeStadiumFiles(ws, [](const Stadium& s) {
+        return s.filePosition == 9   ? Wins{}
+               : s.filePosition == 1 ? Wins{6, 2, 1, 1, 1, 1}
+                                     : Wins{3, 2, 1, 1, 1, 1};
+    });
+    // 津 (9th) has no race and is left out: course 1 at 桐生 is 0.5 against the mean of 0.5 and
+    // 22 × 0.333 over 23 stadiums, 0.34026, which gives trunc(1469.46) / 1000.
+    const auto kiryu = runCli(ws.path(), {"factors", "桐生"});
+    EXPECT_EQ(kiryu.status, 0) << kiryu.err;
+    EXPECT_EQ(kiryu.out.substr(0, kiryu.out.find('\n')), "1 " + generalNumberText(1.469f));
+    const auto tsu = runCli(ws.path(), {"factors", "津"});
+    EXPECT_EQ(tsu.status, 0) << tsu.err;
+    EXPECT_EQ(tsu.out, "1 1\n2 1\n3 1\n4 1\n5 1\n6 1\n");
 }
 
 TEST(FactorsCommand, BadUsage) {

@@ -23,14 +23,25 @@ const std::array<std::string_view, 24> kStadiums = {
     "宮島", "徳山", "下関",   "若松",   "芦屋",   "福岡",   "唐津", "大村",
 };
 
+std::string racerLines(std::size_t count, int firstNumber = 4000) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        samples::RacerFields f;
+        f.number = std::to_string(firstNumber + static_cast<int>(i));
+        f.name = "選手" + std::to_string(i);
+        text += samples::racerLine(f) + "\r\n";
+    }
+    return text;
+}
+
 // A workspace as a user has it: kdata.txt, the 24 stadium files and a new download.
 struct Workspace : TempWorkspace {
     Workspace() {
-        write("kdata.txt", "old racers\r\n");
+        write("kdata.txt", racerLines(2));
         for (const auto name : kStadiums) {
             write(std::string(name) + ".txt", std::string(name) + "\r\n");
         }
-        write("fan2404.txt", "new racers\r\n");
+        write("fan2404.txt", racerLines(3, 5000));
     }
     std::map<std::string, std::string> contents() const {
         std::map<std::string, std::string> all;
@@ -41,21 +52,19 @@ struct Workspace : TempWorkspace {
     }
 };
 
-TEST(RacerUpdate, ReplacesKdataByTheChosenFile) {
+TEST(RacerUpdate, TheChosenFileBecomesKdataAndThePreviousOneTheBackup) {
     Workspace ws;
     auto expected = ws.contents();
-    expected["kdata.txt"] = "new racers\r\n";
-    expected.erase("fan2404.txt");
-    replaceRacerFile(ws.path(), "fan2404.txt");
-    EXPECT_EQ(ws.contents(), expected);
-}
+    expected["kdata.txt"] = ws.read("fan2404.txt");
+    expected["kdata.txt.bak"] = ws.read("kdata.txt");
+    EXPECT_EQ(installChosenRacerFile(ws.path(), "fan2404.txt"), 3u);
+    EXPECT_EQ(ws.contents(), expected);  // the download stays
 
-TEST(RacerUpdate, CreatesKdataWhenThereIsNone) {
-    TempWorkspace ws;
-    ws.write("新しい選手.txt", "new\r\n");
-    replaceRacerFile(ws.path(), sj("新しい選手.txt"));
-    EXPECT_EQ(ws.listing(), std::vector<std::string>{"kdata.txt"});
-    EXPECT_EQ(ws.read("kdata.txt"), "new\r\n");
+    TempWorkspace fresh;  // no kdata.txt yet: no backup
+    fresh.write("新しい選手.txt", racerLines(1));
+    EXPECT_EQ(installChosenRacerFile(fresh.path(), sj("新しい選手.txt")), 1u);
+    EXPECT_EQ(fresh.listing(), (std::vector<std::string>{"kdata.txt", "新しい選手.txt"}));
+    EXPECT_EQ(fresh.read("kdata.txt"), racerLines(1));
 }
 
 TEST(RacerUpdate, RefusedChoicesChangeNothing) {
@@ -72,6 +81,14 @@ TEST(RacerUpdate, RefusedChoicesChangeNothing) {
         {"../fan2404.txt", "ファイル名の指定が間違っています"},
         {"sub/fan2404.txt", "ファイル名の指定が間違っています"},
         {"\x82", "ファイル名の指定が間違っています"},  // a lone lead byte
+        {"memo.txt",
+         "memo.txt の 1 行目は選手データの形ではありません: 11 バイトしかありません (154 "
+         "バイト以上が要ります)"},
+        {"short.txt",
+         "short.txt の 2 行目は選手データの形ではありません: 82 バイトしかありません (154 "
+         "バイト以上が要ります)"},
+        {"fan2405.lzh",
+         "LZH 書庫 'fan2405.lzh' の 'k200803.txt' が壊れています (CRC が合いません)"},
     };
     for (const auto name : kStadiums) {
         cases.push_back(
@@ -80,35 +97,34 @@ TEST(RacerUpdate, RefusedChoicesChangeNothing) {
     Workspace ws;
     std::filesystem::create_directory(ws.file("folder.txt"));
     std::filesystem::create_symlink("fan2404.txt", ws.file("link.txt"));
+    ws.write("memo.txt", "hello world\r\n");
+    ws.write("short.txt", racerLines(3).substr(0, 500));
+    ws.write("fan2405.lzh", test::fixture("archives/k200803_damaged.lzh"));
     const auto before = ws.contents();
     for (const auto& c : cases) {
-        try {
-            replaceRacerFile(ws.path(), c.chosen);
-            ADD_FAILURE() << "replaced by " << c.chosen;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::errorOf([&] { installChosenRacerFile(ws.path(), c.chosen); }), c.message);
         EXPECT_EQ(ws.contents(), before) << c.chosen;
     }
 }
 
-TEST(RacerUpdate, SecondReplacementByTheSameNameKeepsTheNewData) {
+TEST(RacerUpdate, TheWorkspacesOwnKdataIsNoDownload) {
     Workspace ws;
-    replaceRacerFile(ws.path(), "fan2404.txt");
-    const auto after = ws.contents();
-    EXPECT_THROW(replaceRacerFile(ws.path(), "fan2404.txt"), Error);
-    EXPECT_EQ(ws.contents(), after);
-    EXPECT_EQ(ws.read("kdata.txt"), "new racers\r\n");
+    const auto before = ws.contents();
+    const std::string path = ws.file("kdata.txt").string();
+    EXPECT_EQ(test::errorOf([&] { installRacerFile(ws.path(), ws.file("kdata.txt")); }),
+              "'" + path + "' は現在の選手データです");
+    EXPECT_EQ(ws.contents(), before);
 }
 
 TEST(RacerUpdate, FailedRenameLeavesBothFiles) {
     TempWorkspace ws;
     std::filesystem::create_directory(ws.file("kdata.txt"));  // rename cannot replace a folder
     ws.write("kdata.txt/inside", "x");
-    ws.write("fan2404.txt", "new racers\r\n");
-    EXPECT_THROW(replaceRacerFile(ws.path(), "fan2404.txt"), Error);
-    EXPECT_EQ(ws.read("fan2404.txt"), "new racers\r\n");
+    ws.write("fan2404.txt", racerLines(1));
+    EXPECT_THROW(installChosenRacerFile(ws.path(), "fan2404.txt"), Error);
+    EXPECT_EQ(ws.read("fan2404.txt"), racerLines(1));
     EXPECT_EQ(ws.read("kdata.txt/inside"), "x");
+    EXPECT_EQ(ws.listing(), (std::vector<std::string>{"fan2404.txt", "kdata.txt"}));
 }
 
 TEST(RacerUpdate, StadiumFileNames) {
@@ -127,17 +143,19 @@ TEST(RacerUpdate, StadiumFileNames) {
     }
 }
 
-TEST(RacerUpdate, CandidatesArePlainVisibleTextFilesSortedByBytes) {
+TEST(RacerUpdate, CandidatesArePlainVisibleTextAndArchiveFilesSortedByBytes) {
     TempWorkspace ws;
-    for (const char* name : {"kdata.txt", "桐生.txt", "fan2404.txt", "K240101.TXT", ".hidden.txt",
-                             "notes.md", "txt", ".txt", "a.txt.bak", "😀.txt"}) {
+    for (const char* name :
+         {"kdata.txt", "桐生.txt", "fan2404.txt", "K240101.TXT", ".hidden.txt", "notes.md", "txt",
+          ".txt", "a.txt.bak", "😀.txt", "fan2405.lzh", "FAN2406.LZH", "lzh", ".lzh", "b.lzh.1"}) {
         ws.write(name, "x");
     }
     std::filesystem::create_directory(ws.file("folder.txt"));
+    std::filesystem::create_directory(ws.file("folder.lzh"));
     std::filesystem::create_symlink("kdata.txt", ws.file("link.txt"));
-    EXPECT_EQ(
-        racerFileCandidates(ws.path()),
-        (std::vector<std::string>{"K240101.TXT", "fan2404.txt", "kdata.txt", sj("桐生.txt")}));
+    EXPECT_EQ(racerFileCandidates(ws.path()),
+              (std::vector<std::string>{"FAN2406.LZH", "K240101.TXT", "fan2404.txt", "fan2405.lzh",
+                                        "kdata.txt", sj("桐生.txt")}));
 }
 
 TEST(RacerUpdate, CandidatesOfAMissingFolderAreAFileError) {
@@ -146,17 +164,6 @@ TEST(RacerUpdate, CandidatesOfAMissingFolderAreAFileError) {
 }
 
 // --- installing a download: checked first, the previous file kept --------------------------
-
-std::string racerLines(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        samples::RacerFields f;
-        f.number = std::to_string(4000 + i);
-        f.name = "選手" + std::to_string(i);
-        text += samples::racerLine(f) + "\r\n";
-    }
-    return text;
-}
 
 TEST(RacerUpdate, LayoutOfEveryLineIsChecked) {
     const std::string good = samples::racerLine({});

@@ -321,6 +321,11 @@ std::string truncatedMidBlock(std::string bytes) {
     return bytes.substr(0, at + 10);
 }
 
+// A file in which no stadium block is found is refused, naming it.
+void noResultsFound(const test::CliResult& r) {
+    EXPECT_TRUE(r.err.ends_with("r.TXT に競走成績が見つかりません\n")) << r.err;
+}
+
 const Case kResultsFileCases[] = {
     {"RealDay",
      results([](std::string b) { return b; }),
@@ -332,18 +337,21 @@ const Case kResultsFileCases[] = {
     {"EmptyResultsFile",
      results([](std::string) { return std::string(); }),
      {"import", "--quiet", "@r.TXT"},
-     0,
-     ""},
+     1,
+     "",
+     noResultsFound},
     {"BinaryResultsFile",
      results([](std::string) { return std::string("\0\xFF\x80\r\nA\x01\n\x9F", 9); }),
      {"import", "--quiet", "@r.TXT"},
-     0,
-     ""},
+     1,
+     "",
+     noResultsFound},
     {"HugeLineWithoutBreak",
      results([](std::string) { return std::string(10 << 20, 'B'); }),
      {"import", "--quiet", "@r.TXT"},
-     0,
-     ""},
+     1,
+     "",
+     noResultsFound},
     {"TruncatedMidBlock",
      results(truncatedMidBlock),
      {"import", "--quiet", "@r.TXT"},
@@ -356,8 +364,9 @@ const Case kResultsFileCases[] = {
     {"CtrlZBeforeTheFirstBlock",
      results([](std::string b) { return "STARTK\r\n\x1A" + b; }),
      {"import", "--quiet", "@r.TXT"},
-     0,
-     ""},
+     1,
+     "",
+     noResultsFound},
     {"UnknownStadiumKey",
      results([](std::string b) {
          const auto at = b.find("\r\n", b.find("KBGN")) + 2;

@@ -103,9 +103,10 @@ TEST(WriteFaults, ReplacingTheRacerData) {
         .prepare =
             [&](TempWorkspace& ws) {
                 ws.write("kdata.txt", oldLine + "\r\n");
+                ws.write("kdata.txt.bak", "older\r\n");
                 ws.write("fan2410.txt", newLine + "\r\n");
             },
-        .operation = [&](TempWorkspace& ws) { replaceRacerFile(ws.path(), "fan2410.txt"); },
+        .operation = [&](TempWorkspace& ws) { installChosenRacerFile(ws.path(), "fan2410.txt"); },
         .target = "kdata.txt",
         .oldContent = oldLine + "\r\n",
         .newContent = newLine + "\r\n",

@@ -180,10 +180,7 @@ TEST(BatchImport, TheOfficialDaysAsFilesAsArchivesAndAsAFolder) {
     EXPECT_EQ(summary.days.size(), 4u);
     EXPECT_EQ(snapshot(s.workspace.path()), expected);
 
-    const fs::path dir = fs::path(KYOTEI_REALDATA_DIR) / "results";
-    if (!fs::is_directory(dir)) {
-        GTEST_SKIP() << "no official files at " << dir;
-    }
+    const fs::path dir = fs::path(KYOTEI_TEST_DATA_DIR) / "official";
     std::vector<fs::path> texts;
     for (const char* d : days) {
         texts.push_back(dir / ("K" + std::string(d) + ".TXT"));
@@ -286,6 +283,23 @@ TEST(BatchImport, ADamagedArchiveChangesNoFileAndIsNamed) {
     files[2] = s.downloads.file("K000009.TXT");  // no such file
     EXPECT_EQ(errorText(files, s.workspace.path()),
               files[2].string() + ": ファイルが見つかりません");
+    EXPECT_EQ(snapshot(s.workspace.path()), before);
+}
+
+TEST(BatchImport, ADayWithoutAStadiumBlockChangesNoFileAndIsNamed) {
+    Desk s;
+    const Snapshot before = snapshot(s.workspace.path());
+    auto files = fiveDays(s, "STARTK\r\nFINALK\r\n");
+    std::string cause;
+    EXPECT_EQ(errorText(files, s.workspace.path(), &cause),
+              files[2].string() + " に競走成績が見つかりません");
+    EXPECT_EQ(cause, files[2].string() + " に競走成績が見つかりません");
+    files[2] = s.put("kdata.txt", fixture("archives/fan2310.txt"));  // racer data by mistake
+    EXPECT_EQ(errorText(files, s.workspace.path()),
+              files[2].string() + " に競走成績が見つかりません");
+    files[2] = s.put("k000003.lzh", samples::storedLzhArchive({{"K000003.TXT", "STARTK\r\n"}}));
+    EXPECT_EQ(errorText(files, s.workspace.path()),
+              files[2].string() + " (k000003.txt) に競走成績が見つかりません");
     EXPECT_EQ(snapshot(s.workspace.path()), before);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <map>
@@ -294,10 +295,7 @@ TEST(ResultsImport, AStadiumWithoutDataSkipsItsBlockOnly) {
 }
 
 TEST(ResultsImport, TheFourOfficialFilesWhole) {
-    const std::filesystem::path dir = std::filesystem::path(KYOTEI_REALDATA_DIR) / "results";
-    if (!std::filesystem::is_directory(dir)) {
-        GTEST_SKIP() << "no official files at " << dir;
-    }
+    const std::filesystem::path dir = std::filesystem::path(KYOTEI_TEST_DATA_DIR) / "official";
     TempWorkspace ws;
     createStadiumFiles(ws);
     std::array<StadiumStats, kStadiumCount> expected{};
@@ -394,28 +392,48 @@ TEST(ResultsImport, BlockStartAndEndMarkers) {
             lines.push_back(r);
         }
         lines.push_back("FINALK");
+        if (!c.recorded) {
+            // No block found: nothing to import is an error, and nothing changes.
+            const auto before = test::snapshot(ws.path());
+            EXPECT_EQ(test::errorOf([&] { importBytes(ws, joinLinesCrLf(lines)); }),
+                      ws.file("K000000.TXT").string() + " に競走成績が見つかりません");
+            auto after = test::snapshot(ws.path());
+            after.erase("K000000.TXT");
+            EXPECT_EQ(after, before);
+            continue;
+        }
         const ImportRun run = importBytes(ws, joinLinesCrLf(lines));
-        EXPECT_EQ(run.summary.stadiums.size(), c.recorded ? 1u : 0u);
-        EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), c.recorded ? 12 : 0);
+        EXPECT_EQ(run.summary.stadiums.size(), 1u);
+        EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), 12);
         EXPECT_EQ(run.status.back(), kStatusFinished);
     }
 }
 
-TEST(ResultsImport, FilesThatEndEarlyChangeNothing) {
+// Files in which no stadium block is found, kdata.txt among them, are no results: the import
+// says so and changes nothing, and "処理が終わりました。" is not shown.
+TEST(ResultsImport, FilesWithoutAStadiumBlockAreAnErrorAndChangeNothing) {
     const std::vector<std::string> cases[] = {
         {},
         {"STARTK", "no block here", "FINALK"},
         {"STARTK", "01KBGN"},          // block start as the last line
         {"STARTK", "01KBGN", kKiryu},  // stadium line as the last line
+        {"STARTK", "17KBGN", "", sj("ボートレース宮　島"), "", "FINALK"},  // a stadium without data
+        {test::fixture("archives/fan2310.txt")},                           // racer data
     };
     for (const auto& lines : cases) {
         TempWorkspace ws;
         createStadiumFiles(ws);
-        const auto before = ws.read("桐生.txt");
-        const ImportRun run = importBytes(ws, joinLinesCrLf(lines));
-        EXPECT_TRUE(run.summary.stadiums.empty());
-        EXPECT_EQ(run.status.back(), kStatusFinished);
-        EXPECT_EQ(ws.read("桐生.txt"), before);
+        ws.write("K000000.TXT", joinLinesCrLf(lines));
+        const auto before = test::snapshot(ws.path());
+        std::vector<std::string> status;
+        StadiumStats stats;
+        EXPECT_EQ(test::errorOf([&] {
+                      importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
+                                        [&](std::string_view s) { status.emplace_back(s); });
+                  }),
+                  ws.file("K000000.TXT").string() + " に競走成績が見つかりません");
+        EXPECT_TRUE(std::find(status.begin(), status.end(), kStatusFinished) == status.end());
+        EXPECT_EQ(test::snapshot(ws.path()), before);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "support/workspace.h"
 
 namespace kyotei {
 namespace {
@@ -205,6 +206,26 @@ TEST(TendencyReport, ZeroTotalStopsAtItsSectionAndKeepsTheEarlierOnes) {
             EXPECT_EQ(highestRateText(report.sections[0]), "1-2-3  100%");
         }
     }
+}
+
+TEST(TendencyReport, AStadiumRecordsARaceWhenAnyCountIsNotZero) {
+    EXPECT_FALSE(recordsAnyRace(StadiumStats{}));
+    StadiumStats sumsOnly;  // payout sums without counts record no race
+    for (const Section s : {Section::TrifectaPayoutSum, Section::ExactaPayoutSum,
+                            Section::TrifectaBoxPayoutSum, Section::ExactaBoxPayoutSum}) {
+        sumsOnly.section(s)[0] = 1000;
+    }
+    EXPECT_FALSE(recordsAnyRace(sumsOnly));
+    for (const Section s : {Section::TrifectaCount, Section::ExactaCount, Section::TrifectaBoxCount,
+                            Section::ExactaBoxCount}) {
+        for (const std::int32_t count : {1, -1}) {
+            StadiumStats one;
+            one.section(s).back() = count;
+            EXPECT_TRUE(recordsAnyRace(one)) << static_cast<int>(s) << " " << count;
+        }
+    }
+    EXPECT_EQ(noRecordedRaceText(test::sj("桐生")),
+              "桐生 のデータがありません。競走成績を取り込んでください。");
 }
 
 TEST(TendencyReport, SectionsInOrderWithTheirOwnTotalsAndRows) {

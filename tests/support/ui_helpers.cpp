@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
+#include <memory>
 
 #include "ui/error_report.h"
 
@@ -31,6 +34,27 @@ void processEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void onNextModalDialog(const std::function<void(QDialog*)>& act) {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            if (waited->elapsed() > 5000) {
+                timer->deleteLater();
+                timer->stop();
+                ADD_FAILURE() << "no modal dialog was shown";
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start(10);
 }
 
 void saveScreenshot(QWidget* window, const QString& name) {

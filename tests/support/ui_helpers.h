@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -37,6 +40,9 @@ void typeText(QWidget* widget, const QString& text);
 void click(QWidget* widget);
 // Runs pending events, deferred deletions included.
 void processEvents();
+// Runs `act` on the next modal dialog once it is shown (polling for up to five seconds), for a
+// test that opens a real dialog; `act` must close it. A dialog that never comes fails the test.
+void onNextModalDialog(const std::function<void(QDialog*)>& act);
 // Grabs the window and writes it as screenshots/<name>.png in the build tree.
 void saveScreenshot(QWidget* window, const QString& name);
 

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(kyotei::app::kApplicationTitle));
     kyotei::app::installFontSubstitutions();
+    kyotei::app::installToolkitTranslations();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

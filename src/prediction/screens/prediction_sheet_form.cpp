@@ -1,7 +1,7 @@
 #include "prediction/screens/prediction_sheet_form.h"
 
-#include <QCollator>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,17 +9,20 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/byte_text.h"
 #include "prediction/course_factors.h"
 #include "prediction/scoring.h"
 #include "prediction/screens/race_card_chooser_form.h"
 #include "prediction/screens/saved_prediction_loader_form.h"
 #include "ui/error_report.h"
 #include "ui/widgets.h"
+#include "racers/racer_search.h"
 
 namespace kyotei::app {
 namespace {
@@ -50,6 +53,11 @@ constexpr int kSliderWidth = 204;
 constexpr int kSliderMin = 0;
 constexpr int kSliderMax = 10;
 constexpr int kSliderStart = 3;
+
+// The offered racers of a completer: the text the box takes, and the racer's place in the
+// racer lists.
+constexpr int kCompletionTextRole = kBytesRole + 1;
+constexpr int kListedIndexRole = kBytesRole + 2;
 
 const TextStyle kLabelStyle{.pixels = 19, .bold = true, .italic = true};
 const TextStyle kListStyle{.pixels = 19, .bold = true, .color = colors::navy};
@@ -265,11 +273,74 @@ void TForm4::connectHandlers() {
     for (std::size_t i = 0; i < sliders_.size(); ++i) {
         connect(sliders_[i], &QSlider::valueChanged, this, run(sliderHandlers[i]));
     }
+    for (int boat = 1; boat <= kBoatCount; ++boat) {
+        attachRacerCompleter(boat);
+    }
     connect(buttons_[0], &QPushButton::clicked, this, run(&TForm4::Button1Click));
     connect(buttons_[1], &QPushButton::clicked, this, run(&TForm4::Button2Click));
     connect(buttons_[2], &QPushButton::clicked, this, run(&TForm4::Button3Click));
     connect(buttons_[3], &QPushButton::clicked, this, run(&TForm4::Button4Click));
     connect(button6_, &QPushButton::clicked, this, run(&TForm4::Button6Click));
+}
+
+void TForm4::attachRacerCompleter(int boat) {
+    QComboBox* combo = lists_[static_cast<std::size_t>(boat - 1)];
+    auto* matches = new QStandardItemModel(this);
+    auto* completer = new QCompleter(matches, this);
+    completer->setObjectName(QStringLiteral("Completer%1").arg(boat));
+    // Every racer the typed text finds is offered, in the list's order; choosing one puts its
+    // name, as the list shows it, into the box.
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setCompletionRole(kCompletionTextRole);
+    completer->setMaxVisibleItems(12);
+    // On the line edit itself: the list's own completion would pick an item by the offered
+    // text and run the list's handler on the way.
+    combo->lineEdit()->setCompleter(completer);
+    // The line edit reports the typing before it asks the completer for its popup.
+    connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+            [this, matches](const QString& typed) { offerRacers(*matches, typed); });
+    connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this, boat](const QModelIndex& chosen) {
+                guarded([this, boat, &chosen] { racerCompleted(boat, chosen); });
+            });
+}
+
+void TForm4::offerRacers(QStandardItemModel& matches, const QString& typed) {
+    matches.clear();
+    const std::string query = toCp932(typed);
+    for (std::size_t k = 0; k < listedRacers_.count(); ++k) {
+        const std::string& line = listedRacers_.lines[k];
+        if (!racerMatchesQuery(line, query)) {
+            continue;
+        }
+        const std::string& name = listedRacers_.names[k];
+        auto* item = new QStandardItem(fromCp932(racerNameWithoutPadding(name)) +
+                                       QStringLiteral("  ") + fromCp932(cutBytes(line, 1, 4)));
+        item->setData(fromCp932(name), kCompletionTextRole);
+        item->setData(static_cast<qulonglong>(k), kListedIndexRole);
+        item->setEditable(false);
+        matches.appendRow(item);
+    }
+}
+
+void TForm4::racerCompleted(int boat, const QModelIndex& chosen) {
+    const auto k = static_cast<std::size_t>(chosen.data(kListedIndexRole).toULongLong());
+    if (k >= listedRacers_.count()) {
+        return;
+    }
+    // As choosing the name from the list: the list shows it, then its handler runs.
+    QComboBox* combo = lists_[static_cast<std::size_t>(boat - 1)];
+    const std::string& name = listedRacers_.names[k];
+    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
+    {
+        const QSignalBlocker block(combo);
+        const int row = combo->findData(bytes, kBytesRole, Qt::MatchExactly);
+        combo->setCurrentIndex(row);
+        if (row < 0) {
+            combo->setEditText(fromCp932(name));
+        }
+    }
+    racerChanged(boat);
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
@@ -292,21 +363,17 @@ void TForm4::FormCreate() {
 void TForm4::fillLists() {
     // Racer lists: "欠場", then the names in the order of a Japanese collation; equal names
     // keep their line order.
-    std::vector<std::pair<QString, const std::string*>> names;
-    names.reserve(data_.racers.names.size());
-    for (const std::string& name : data_.racers.names) {
-        names.emplace_back(fromCp932(name), &name);
+    listedRacers_.clear();
+    for (const std::size_t k : japaneseOrder(data_.racers.names)) {
+        listedRacers_.lines.push_back(data_.racers.lines[k]);
+        listedRacers_.names.push_back(data_.racers.names[k]);
     }
-    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
-    std::stable_sort(names.begin(), names.end(), [&collator](const auto& a, const auto& b) {
-        return collator.compare(a.first, b.first) < 0;
-    });
     for (std::size_t i = 0; i < kBoatCount; ++i) {
         QComboBox* combo = lists_[i];
         const QSignalBlocker block(combo);
         addBytesItem(combo, absentText());
-        for (const auto& [text, bytes] : names) {
-            addBytesItem(combo, text, *bytes);
+        for (const std::string& name : listedRacers_.names) {
+            addBytesItem(combo, name);
         }
     }
     {

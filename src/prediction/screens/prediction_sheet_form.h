@@ -3,7 +3,8 @@
 // labels. The handlers read their control, call the sheet's rules and show the result.
 //
 // List handlers run on the user's choice (textActivated) and on typing (the line edit's
-// textEdited), never when code sets a list's text (setSelectorText). Edit box handlers run on
+// textEdited), never when code sets a list's text (setSelectorText). Choosing a racer from the
+// completion popup of a racer list counts as choosing it from the list. Edit box handlers run on
 // every change of the text, also from code (textChanged). ComboBox7Enter runs when the stadium
 // list receives the focus from the user (click or Tab key).
 //
@@ -19,14 +20,17 @@
 #include "prediction/prediction_sheet.h"
 #include "prediction/race_card_fill.h"
 #include "prediction/saved_prediction.h"
+#include "racers/racer_table.h"
 #include "ui/app_data.h"
 #include "ui/screens.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QSlider;
+class QStandardItemModel;
 
 namespace kyotei::app {
 
@@ -114,6 +118,11 @@ class TForm4 : public Screen, public RaceCardView {
     void fillLists();
     SheetListTexts listTexts() const;
 
+    // The racer lists complete what is typed: a popup of the racers it finds (by a part of
+    // the name or the registration number); choosing one sets the list as choosing it there.
+    void attachRacerCompleter(int boat);
+    void offerRacers(QStandardItemModel& matches, const QString& typed);
+    void racerCompleted(int boat, const QModelIndex& chosen);
     void racerChanged(int boat);
     void courseChanged(int boat);
     void motorChanged(int boat);
@@ -122,6 +131,7 @@ class TForm4 : public Screen, public RaceCardView {
 
     AppData& data_;
     PredictionSheet sheet_;
+    RacerTable listedRacers_;                // the racers of the racer lists, in their order
     std::array<QComboBox*, 15> lists_{};     // ComboBox1 to ComboBox15
     std::array<QLineEdit*, 12> edits_{};     // Edit1 to Edit12
     std::array<QSlider*, 6> sliders_{};      // TrackBar1 to TrackBar6

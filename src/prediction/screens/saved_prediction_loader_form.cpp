@@ -52,20 +52,22 @@ void TForm7::FormCreate() {
 
 void TForm7::Button1Click() {
     AppData& data = sheet_.data();
-    resetEntryCourses(sheet_.sheet());
     const auto chosen = chooseOpenFile(this, QString::fromStdString(data.workspace.string()),
                                        QStringLiteral("*.kty"));
-    if (chosen) {
-        readSavedPrediction(sheet_.sheet(),
-                            std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
-        setLabelText(label2_, QStringLiteral("処理が終わりました。"));
-        setLabelText(label3_, QStringLiteral("予測プログラムに移行します。"));
-        for (QLabel* label : {label2_, label3_}) {
-            label->setEnabled(true);
-            label->show();
-        }
+    if (!chosen) {
+        // The user changed their mind: the sheet keeps every entry, and the loader closes.
+        leaveScreen(this);
+        return;
     }
-    // A cancelled dialog reads nothing; the saved texts the sheet holds are put back all the same.
+    resetEntryCourses(sheet_.sheet());
+    readSavedPrediction(sheet_.sheet(),
+                        std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+    setLabelText(label2_, QStringLiteral("処理が終わりました。"));
+    setLabelText(label3_, QStringLiteral("予測プログラムに移行します。"));
+    for (QLabel* label : {label2_, label3_}) {
+        label->setEnabled(true);
+        label->show();
+    }
     ApplySavedPrediction(sheet_.sheet(), data.racers, data.stats, data.workspace, sheet_);
     leaveScreen(this);
 }

@@ -17,7 +17,8 @@ class TForm7 : public Screen {
     TForm7(QWidget* opener, TForm4& sheet);
 
     void FormCreate();    // hides the two messages until a file was read
-    void Button1Click();  // 処理開始: choose a file, load it into the sheet, leave
+    void Button1Click();  // 処理開始: choose a file, load it into the sheet, leave; a
+                          // cancelled dialog leaves at once, the sheet unchanged
     void Button2Click();  // キャンセル
 
   private:

@@ -33,6 +33,10 @@ TForm5::TForm5(QWidget* opener, AppData& data)
             [this] { guarded([this] { FileListBox1Click(); }); });
     label4_ = makeLabel(this, QStringLiteral("Label4"), QStringLiteral("Label4"), 64, 264,
                         {.pixels = 12});
+    // What the last "決定" did, under the list.
+    label5_ = makeLabel(this, QStringLiteral("Label5"), QString(), 328, 256,
+                        {.pixels = 12, .bold = true, .color = colors::navy});
+    label5_->hide();
 
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("決定"), 120, 144,
                                75, 25, {.pixels = 21, .bold = true});
@@ -48,7 +52,8 @@ TForm5::~TForm5() {
 }
 
 void TForm5::FormCreate() {
-    // The list's pattern is kRacerFilePattern; its folder is read when the screen is first shown.
+    // The list's patterns are kRacerFilePatterns; its folder is read when the screen is first
+    // shown.
 }
 
 void TForm5::showEvent(QShowEvent* event) {
@@ -87,7 +92,10 @@ void TForm5::FileListBox1Click() {
 }
 
 void TForm5::Button1Click() {
-    replaceRacerFile(data_.workspace, chosenFileName_);
+    label5_->hide();
+    const std::size_t racers = installChosenRacerFile(data_.workspace, chosenFileName_);
+    setLabelText(label5_, QStringLiteral("選手データを更新しました（%1 名）").arg(racers));
+    label5_->show();
 }
 
 void TForm5::Button2Click() {

@@ -120,6 +120,10 @@ TForm10::TForm10(QWidget* opener, AppData& data, std::string stadiumName)
                                      QStringLiteral("Label%1").arg(s.averageLabel), s.labelX,
                                      s.labelY + 32, summary);
     }
+    // Shown instead of the report for a stadium without a recorded race.
+    label32_ = makeLabel(this, QStringLiteral("Label32"), QString(), 40, 52,
+                         {.pixels = 19, .bold = true, .color = colors::red});
+    label32_->hide();
     resize(843, 641);
 }
 
@@ -138,6 +142,16 @@ void TForm10::FormCreate() {
         throw errors::fileNotFound();  // no stadium has that name, so it has no file
     }
     loadAll(data_.stats, stadiumFilePath(data_.workspace, *stadium));
+    if (!recordsAnyRace(data_.stats)) {
+        // A stadium no import has reached yet: say so, in place of the report.
+        setLabelText(label32_, QString::fromStdString(noRecordedRaceText(stadium->name)));
+        label32_->show();
+        for (const SectionControls& c : sections_) {
+            c.highestRate->hide();
+            c.highestAverage->hide();
+        }
+        return;
+    }
     TendencyReport report;
     BuildTendencyReport(data_.stats, report,
                         [this](const ReportSection& section) { showSection(section); });

@@ -39,6 +39,7 @@ class TForm10 : public Screen {
     std::string stadiumName_;
     std::optional<QPixmap> picture_;
     QLabel* label1_;
+    QLabel* label32_;  // the message for a stadium without a recorded race
     // Per section kind (trifecta, trifecta box, exacta, exacta box): its list and two labels.
     struct SectionControls {
         QComboBox* list;

@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 
 #include "app/main_menu_form.h"
 #include "common/cp932.h"
@@ -22,6 +25,8 @@
 #include "samples/racer_lines.h"
 #include "sheet_fixture.h"
 #include "stadium_files.h"
+#include "stadiums/results_import.h"
+#include "stadiums/stadium_stats.h"
 #include "support/ui_helpers.h"
 #include "ui/widgets.h"
 
@@ -201,7 +206,8 @@ TEST_F(PredictionSheetForm, RowsFontsAndPlacement) {
     const QFontInfo labelFont(child<QLabel>(f, "Label12")->font());
     EXPECT_TRUE(labelFont.bold());
     EXPECT_TRUE(labelFont.italic());
-    EXPECT_EQ(child<QLabel>(f, "Label16")->palette().color(QPalette::WindowText), colors::red);
+    EXPECT_EQ(child<QLabel>(f, "Label16")->palette().color(QPalette::Active, QPalette::WindowText),
+              colors::red);
 
     // Every visible control lies inside the window and no two overlap.
     f->show();
@@ -362,6 +368,65 @@ TEST_F(PredictionSheetForm, RacerListsLookUpTheChosenName) {
     EXPECT_EQ(f->sheet().boat(2).racerLine, "");
 }
 
+// What a racer list's completion offers while the user types into it.
+QStringList offered(const QCompleter* completer) {
+    QStringList texts;
+    const QAbstractItemModel* model = completer->completionModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts << model->index(row, 0).data().toString();
+    }
+    return texts;
+}
+
+TEST_F(PredictionSheetForm, RacerListsCompleteByANamePartOrTheNumber) {
+    TForm4* f = openWithData();
+    const auto& lines = f->data().racers.lines;
+    for (int boat = 1; boat <= 6; ++boat) {
+        SCOPED_TRACE(boat);
+        QComboBox* racers = list(f, boat);
+        auto* completer =
+            child<QCompleter>(f, QStringLiteral("Completer%1").arg(boat).toLatin1().constData());
+        QLineEdit* line = racers->lineEdit();
+        // A part of the name, spaces left out: "みた" finds うみ　たろう (line 1, 4001).
+        test::typeText(line, u("みた"));
+        EXPECT_EQ(offered(completer), QStringList{u("うみ　たろう  4001")});
+        EXPECT_TRUE(completer->popup()->isVisible());
+        EXPECT_EQ(f->sheet().boat(boat).racerLine, "");  // typing alone chooses no racer
+
+        // The beginning of the registration number: every racer from 400, in the list's order.
+        retype(line, QStringLiteral("400"));
+        QStringList inListOrder;
+        for (int i = 1; i < racers->count(); ++i) {
+            inListOrder << racers->itemText(i).remove(QChar(u'　'));
+        }
+        QStringList offeredNames = offered(completer);
+        for (QString& text : offeredNames) {
+            text = text.section(QStringLiteral("  "), 0, 0).remove(QChar(u'　'));
+        }
+        EXPECT_EQ(offeredNames, inListOrder);
+
+        // Choosing one: by the mouse for odd boats, by the keys for even ones.
+        retype(line, u("けん"));
+        ASSERT_EQ(offered(completer), QStringList{u("いずみ　けん  4003")});
+        QAbstractItemView* popup = completer->popup();
+        ASSERT_TRUE(popup->isVisible());
+        const QModelIndex first = popup->model()->index(0, 0);
+        if (boat % 2 == 1) {
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              popup->visualRect(first).center());
+        } else {
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+        EXPECT_FALSE(popup->isVisible());
+        // As choosing the name from the list: its text, its item and its racer.
+        EXPECT_EQ(racers->currentText(), u("いずみ　けん　　"));
+        EXPECT_EQ(racers->currentIndex(), racerRow(f, boat, 2));
+        EXPECT_EQ(f->sheet().boat(boat).racerLine, lines[2]);
+    }
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
+}
+
 TEST_F(PredictionSheetForm, ANewSheetPredictsTheStadiumMessage) {
     TForm4* f = openWithData();
     chooseRow(list(f, 1), racerRow(f, 1, 0));
@@ -374,6 +439,39 @@ TEST_F(PredictionSheetForm, ANewSheetPredictsTheStadiumMessage) {
     EXPECT_EQ(f->sheet().scores, Factors{});  // no factors computed: every score 0
     EXPECT_EQ(f->sheet().ranking, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+// Pixels of a widget drawn in (nearly) pure red.
+int redPixels(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(PredictionSheetForm, TheResultLabelsAreGreyedWhileDisabled) {
+    TForm4* f = openWithData();
+    f->show();
+    for (const char* name : {"Label15", "Label16"}) {
+        QLabel* label = child<QLabel>(f, name);
+        EXPECT_FALSE(label->isEnabled()) << name;
+        EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), colors::red);
+        EXPECT_EQ(label->palette().color(QPalette::Inactive, QPalette::WindowText), colors::red);
+        EXPECT_NE(label->palette().color(QPalette::Disabled, QPalette::WindowText), colors::red)
+            << name;
+        EXPECT_EQ(redPixels(label), 0) << name << " draws red while disabled";
+    }
+    test::click(child<QPushButton>(f, "Button1"));
+    for (const char* name : {"Label15", "Label16"}) {
+        QLabel* label = child<QLabel>(f, name);
+        EXPECT_TRUE(label->isEnabled()) << name;
+        EXPECT_GT(redPixels(label), 20) << name << " is not red once enabled";
+    }
 }
 
 TEST_F(PredictionSheetForm, ChoosingStadiumAndRacersPredictsAnOrder) {
@@ -405,6 +503,39 @@ TEST_F(PredictionSheetForm, ChoosingStadiumAndRacersPredictsAnOrder) {
     for (const char* name : {"Label15", "Label16", "Label29"}) {
         EXPECT_TRUE(child<QLabel>(f, name)->isHidden()) << name;
         EXPECT_FALSE(child<QLabel>(f, name)->isEnabled()) << name;
+    }
+}
+
+// A new workspace after the import of one day (11 stadiums): every stadium can be chosen and
+// predicted; those without races have the factors 1.0.
+TEST_F(PredictionSheetForm, ANewWorkspaceWithOneDayImportedPredictsAtEveryStadium) {
+    ws.writeLines("kdata.txt", test::sheetRacerLines());
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        saveAll(StadiumStats{}, stadiumFilePath(ws.path(), s));
+    }
+    ws.write("k191031.lzh", test::fixture("archives/k191031.lzh"));
+    StadiumStats shared;
+    const ImportSummary day = importRaceResults(ws.file("k191031.lzh"), ws.path(), shared, {});
+    ASSERT_EQ(day.stadiums.size(), 11u);
+    TForm4* f = open();
+    for (int k = 1; k <= 6; ++k) {
+        chooseRow(list(f, k), racerRow(f, k, static_cast<std::size_t>(k - 1)));
+    }
+    for (int row = 0; row < list(f, 7)->count(); ++row) {
+        const std::string name = list(f, 7)->itemData(row, kBytesRole).toByteArray().toStdString();
+        chooseRow(list(f, 7), row);
+        test::click(child<QPushButton>(f, "Button1"));
+        EXPECT_TRUE(recorder.messages.isEmpty())
+            << cp932ToUtf8(name) << ": " << recorder.messages.join(u'|').toStdString();
+        recorder.messages.clear();
+        const bool raced =
+            std::find(day.stadiums.begin(), day.stadiums.end(), name) != day.stadiums.end();
+        if (raced) {
+            EXPECT_NE(f->sheet().courseFactor, Factors({1, 1, 1, 1, 1, 1})) << cp932ToUtf8(name);
+        } else {
+            EXPECT_EQ(f->sheet().courseFactor, Factors({1, 1, 1, 1, 1, 1})) << cp932ToUtf8(name);
+        }
+        EXPECT_EQ(child<QLabel>(f, "Label16")->text().count(u','), 5) << cp932ToUtf8(name);
     }
 }
 

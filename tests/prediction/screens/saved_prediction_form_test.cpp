@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,36 +357,92 @@ TEST_F(SavedPredictionScreens, AFigureThatIsNoNumberLeavesTheLoaderOpen) {
     }
     test::saveScreenshot(loader, QStringLiteral("TForm7"));
 
-    // The user may press it again, here with the dialog cancelled: the saved texts read so
-    // far are applied again, up to the same figure.
+    // The user may press it again, here with the dialog cancelled: nothing more is applied
+    // and the loader closes.
     recorder.messages.clear();
-    load(loader, std::nullopt);
-    EXPECT_EQ(recorder.messages, QStringList{u("'1,5' は浮動小数点数ではありません.")});
-    EXPECT_FALSE(alive.isNull());
-}
-
-TEST_F(SavedPredictionScreens, ACancelledDialogStillAppliesTheSavedTextsAndCloses) {
-    TForm4* f = openSheet();
-    chooseText(list(f, 7), "江戸川");
-    chooseRow(list(f, 1), 1);
-    chooseRow(list(f, 10), 3);
-    test::typeText(edit(f, 2), QStringLiteral("44"));
-    TForm7* loader = openLoader(f);
-    QPointer<TForm7> alive = loader;
     load(loader, std::nullopt);
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'\n').toStdString();
     EXPECT_TRUE(alive.isNull());
-    // A sheet never saved or loaded: its saved texts are empty.
-    for (int n : {1, 7, 8, 10, 15}) {
-        EXPECT_EQ(list(f, n)->currentText(), QString()) << n;
+    EXPECT_EQ(edit(f, 8)->text(), QString());
+}
+
+// Everything a user sees and the sheet holds.
+struct SheetState {
+    QStringList texts;  // the 15 lists, then the 12 boxes
+    PredictionSheet sheet;
+    bool operator==(const SheetState&) const = default;
+};
+
+SheetState stateOf(TForm4* f) {
+    SheetState state{{}, f->sheet()};
+    for (int n = 1; n <= 15; ++n) {
+        state.texts << child<QComboBox>(f,
+                                        QStringLiteral("ComboBox%1").arg(n).toLatin1().constData())
+                           ->currentText();
     }
-    EXPECT_EQ(edit(f, 2)->text(), QString());
-    EXPECT_EQ(f->sheet().boat(2).motorFigure, 44.0f);
-    EXPECT_EQ(f->sheet().boat(1).racerLine, "");
-    for (int k = 1; k <= 6; ++k) {
-        EXPECT_EQ(f->sheet().boat(k).course, 1) << k;
+    for (int n = 1; n <= 12; ++n) {
+        state.texts
+            << child<QLineEdit>(f, QStringLiteral("Edit%1").arg(n).toLatin1().constData())->text();
     }
-    EXPECT_EQ(f->sheet().courseFactor, Factors({1, 1, 1, 1, 1, 1}));
+    return state;
+}
+
+TEST_F(SavedPredictionScreens, ACancelledDialogChangesNothingOnTheSheetAndCloses) {
+    // A sheet never saved (its saved texts empty) and one loaded from a file before.
+    TForm4* saved = fillExample();
+    test::click(button(saved, "Button3"));
+    TForm4* loaded = openSheet();
+    load(openLoader(loaded), path("桐生１２R.kty"));
+    ASSERT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'\n').toStdString();
+
+    TForm4* fresh = openSheet();
+    chooseText(list(fresh, 7), "江戸川");
+    chooseRow(list(fresh, 1), 1);
+    chooseRow(list(fresh, 10), 3);
+    test::typeText(edit(fresh, 2), QStringLiteral("44"));
+    for (TForm4* f : {fresh, loaded}) {
+        // Entries changed by hand after the load are kept too.
+        chooseRow(list(f, 12), 4);
+        test::typeText(edit(f, 12), QStringLiteral("51"));
+        child<QSlider>(f, "TrackBar2")->setValue(7);
+        const SheetState before = stateOf(f);
+        TForm7* loader = openLoader(f);
+        QPointer<TForm7> alive = loader;
+        load(loader, std::nullopt);
+        EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(alive.isNull());
+        const SheetState after = stateOf(f);
+        EXPECT_EQ(after.texts, before.texts);
+        EXPECT_TRUE(after.sheet == before.sheet);
+        EXPECT_TRUE(f->isEnabled());
+    }
+    EXPECT_EQ(fresh->sheet().boat(3).course, 5);
+    EXPECT_NE(fresh->sheet().courseFactor, Factors({1, 1, 1, 1, 1, 1}));
+}
+
+// The loader's real dialog: the user reads "キャンセル" and presses it.
+TEST_F(SavedPredictionScreens, TheLoadersDialogIsJapaneseAndItsCancelKeepsTheSheet) {
+    TForm4* f = fillExample();
+    const SheetState before = stateOf(f);
+    TForm7* loader = openLoader(f);
+    QPointer<TForm7> alive = loader;
+    QString cancelText;
+    test::onNextModalDialog([&](QDialog* dialog) {
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+        cancelText = cancel->text();
+        test::click(cancel);
+    });
+    ASSERT_EQ(queuedOpenFileAnswers(), 0);
+    test::click(button(loader, "Button1"));
+    test::processEvents();
+    EXPECT_EQ(cancelText, QStringLiteral("キャンセル"));
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'\n').toStdString();
+    const SheetState after = stateOf(f);
+    EXPECT_EQ(after.texts, before.texts);
+    EXPECT_TRUE(after.sheet == before.sheet);
 }
 
 TEST_F(SavedPredictionScreens, TheCommandLinePredictsTheOrderOfTheScreen) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -13,10 +15,13 @@
 #include <array>
 
 #include "app/main_menu_form.h"
+#include "prediction/screens/prediction_sheet_form.h"
 #include "racers/screens/racer_browser_form.h"
 #include "racers/screens/racer_file_chooser_form.h"
 #include "racers/screens/racer_profile_form.h"
 #include "racers/screens/racer_update_form.h"
+#include "ui/screens.h"
+#include "ui/widgets.h"
 #include "samples/racer_lines.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
@@ -98,23 +103,41 @@ struct RacerWorkspace : test::TempWorkspace {
     QWidget opener;
 };
 
-TEST(RacerBrowser, ListsEveryRacerSortedWithItsNameBytes) {
+TEST(RacerBrowser, ListsEveryRacerWithItsNameBytesInTheSheetsOrder) {
     RacerWorkspace ws;
+    ws.writeLines("kdata.txt",
+                  {
+                      samples::racerLine({.number = "4001", .name = "青波　一郎", .age = "30"}),
+                      samples::racerLine({.number = "4002", .name = "うみ　たろう"}),
+                      samples::racerLine({.number = "4003", .name = "白浜　翔", .age = "25"}),
+                      samples::racerLine({.number = "4004", .name = "あおい　はな"}),
+                      samples::racerLine({.number = "4005", .name = "白浜　翔", .age = "52"}),
+                      samples::racerLine({.number = "4006", .name = "いずみ　けん"}),
+                  });
     test::ErrorRecorder errors;
     TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
     auto* list = child<QListWidget>(form3, "ListBox1");
-    // Ascending by character code: 白 (U+767D) < 石 (U+77F3) < 赤 (U+8D64) < 青 (U+9752).
-    EXPECT_EQ(itemTexts(list), QStringList({shown("白浜　翔　　　　"), shown("白浜　翔　　　　"),
-                                            shown("石田　三郎　　　"), shown("赤井　次郎　　　"),
-                                            shown("青波　一郎　　　")}));
+    const QStringList listed = itemTexts(list);
+    ASSERT_EQ(listed.size(), 6);
+    // Kana by the syllabary: あ, い, う.
+    EXPECT_LT(listed.indexOf(shown("あおい　はな　　")), listed.indexOf(shown("いずみ　けん　　")));
+    EXPECT_LT(listed.indexOf(shown("いずみ　けん　　")), listed.indexOf(shown("うみ　たろう　　")));
     for (int row = 0; row < list->count(); ++row) {
         const std::string bytes = list->item(row)->data(kBytesRole).toByteArray().toStdString();
         EXPECT_EQ(bytes.size(), 16u);
         EXPECT_EQ(fromCp932(bytes), list->item(row)->text());
     }
-    EXPECT_EQ(ws.data.racers.count(), 5u);
-    EXPECT_TRUE(errors.messages.isEmpty());
+    // The same order as the racer lists of a prediction sheet (after its "欠場").
+    auto* sheet = openScreen<TForm4>(&ws.opener, ws.data);
+    const auto* racers = child<QComboBox>(sheet, "ComboBox1");
+    QStringList sheetOrder;
+    for (int i = 1; i < racers->count(); ++i) {
+        sheetOrder << racers->itemText(i);
+    }
+    EXPECT_EQ(listed, sheetOrder);
+    EXPECT_EQ(ws.data.racers.count(), 6u);
     EXPECT_TRUE(form3->selectedName().empty());
+    EXPECT_EQ(errors.messages.size(), 0) << errors.messages.join(u'|').toStdString();
 }
 
 TEST(RacerBrowser, EmptiesTheTableBeforeLoading) {
@@ -209,15 +232,117 @@ TEST(RacerBrowser, MouseOnTheEmptyAreaKeepsThePick) {
     EXPECT_EQ(form3->selectedName(), sj("赤井　次郎　　　"));
 }
 
-TEST(RacerBrowser, KeyboardMovesTheSelectionButNotThePick) {
+TEST(RacerBrowser, TheKeyboardMovesTheHighlightThatShowShows) {
     RacerWorkspace ws;
     TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
     auto* list = child<QListWidget>(form3, "ListBox1");
     pick(list, rowOf(list, shown("赤井　次郎　　　")));
+    const int next = list->currentRow() + 1;
+    ASSERT_LT(next, list->count());
     QTest::keyClick(list, Qt::Key_Down);
-    EXPECT_EQ(list->currentItem()->text(), shown("青波　一郎　　　"));
+    EXPECT_EQ(list->currentRow(), next);
+    EXPECT_EQ(form3->selectedName(),
+              list->item(next)->data(kBytesRole).toByteArray().toStdString());
     press(form3, "Button1");
-    EXPECT_EQ(labelText(screensOf<TForm6>(form3).front(), "Label7"), QStringLiteral("41 歳"));
+    EXPECT_EQ(labelText(screensOf<TForm6>(form3).front(), "Label3"), list->item(next)->text());
+}
+
+TEST(RacerBrowser, DoubleClickAndEnterOpenTheProfileOfTheHighlightedRacer) {
+    RacerWorkspace ws;
+    test::ErrorRecorder errors;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    // Enter on a list that highlights nothing opens nothing.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(screensOf<TForm6>(form3).isEmpty());
+
+    // A double-click: the first click picks, the second opens.
+    const int row = rowOf(list, shown("石田　三郎　　　"));
+    pick(list, row);
+    EXPECT_TRUE(screensOf<TForm6>(form3).isEmpty());
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(screensOf<TForm6>(form3).size(), 1);
+    EXPECT_EQ(labelText(screensOf<TForm6>(form3).back(), "Label7"), QStringLiteral("36 歳"));
+
+    list->setCurrentRow(rowOf(list, shown("青波　一郎　　　")));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(screensOf<TForm6>(form3).size(), 2);
+    EXPECT_EQ(labelText(screensOf<TForm6>(form3).back(), "Label7"), QStringLiteral("30 歳"));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+}
+
+QStringList visibleTexts(const QListWidget* list) {
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row) {
+        if (!list->isRowHidden(row)) {
+            texts << list->item(row)->text();
+        }
+    }
+    return texts;
+}
+
+TEST(RacerBrowser, TheSearchBoxFindsByANamePartOrTheNumber) {
+    RacerWorkspace ws;
+    test::ErrorRecorder errors;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    auto* search = child<QLineEdit>(form3, "Edit1");
+    EXPECT_LT(search->y(), list->y());  // above the list
+    const QStringList all = itemTexts(list);
+
+    struct Case {
+        const char* typed;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"白浜", {shown("白浜　翔　　　　"), shown("白浜　翔　　　　")}},
+        {"赤井次", {shown("赤井　次郎　　　")}},  // the name's spaces left out
+        {"井 次郎", {shown("赤井　次郎　　　")}},
+        {"4005", {shown("石田　三郎　　　")}},
+        {"４００", all},  // full-width digits begin every number
+        {"郎", {}},       // filled below: every 郎
+        {"松", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        search->clear();
+        list->clearSelection();
+        test::typeText(search, QString::fromUtf8(c.typed));
+        QStringList expected = c.found;
+        if (std::string_view(c.typed) == "郎") {
+            for (const QString& name : all) {
+                if (name.contains(u'郎')) {
+                    expected << name;
+                }
+            }
+        }
+        EXPECT_EQ(visibleTexts(list), expected);
+        // The first racer found is highlighted, ready for 表示; nothing found, nothing is.
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(list->selectedItems().isEmpty());
+            EXPECT_TRUE(form3->selectedName().empty());
+        } else {
+            ASSERT_EQ(list->selectedItems().size(), 1);
+            EXPECT_EQ(list->selectedItems().front()->text(), expected.front());
+            EXPECT_EQ(fromCp932(form3->selectedName()), expected.front());
+        }
+    }
+    // Enter in the search box opens the profile of the highlighted racer.
+    search->clear();
+    test::typeText(search, QStringLiteral("4005"));
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(screensOf<TForm6>(form3).size(), 1);
+    EXPECT_EQ(labelText(screensOf<TForm6>(form3).back(), "Label7"), QStringLiteral("36 歳"));
+
+    // A highlight the search still shows stays; emptying the box shows every racer again.
+    pick(list, rowOf(list, shown("石田　三郎　　　")));
+    search->clear();
+    EXPECT_EQ(visibleTexts(list), all);
+    EXPECT_EQ(fromCp932(form3->selectedName()), shown("石田　三郎　　　"));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
 }
 
 TEST(RacerBrowser, MissingRacerFileIsReportedAndTheEmptyBrowserShown) {
@@ -321,7 +446,8 @@ TEST(RacerBrowserScreen, Screenshot) {
     EXPECT_EQ(form3->windowTitle(), QStringLiteral("競艇選手データの閲覧"));
     EXPECT_EQ(form3->size(), QSize(380, 282));
     auto* list = child<QListWidget>(form3, "ListBox1");
-    EXPECT_EQ(list->geometry(), QRect(112, 64, 145, 145));
+    EXPECT_EQ(child<QLineEdit>(form3, "Edit1")->geometry(), QRect(112, 64, 145, 22));
+    EXPECT_EQ(list->geometry(), QRect(112, 90, 145, 145));
     pick(list, 2);
     for (const QWidget* w : form3->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         EXPECT_TRUE(form3->rect().contains(w->geometry())) << w->objectName().toStdString();
@@ -359,18 +485,20 @@ struct UpdateWorkspace : test::TempWorkspace {
     std::unique_ptr<TForm1> form1;
 };
 
-TEST(RacerUpdateScreens, ChooserListsTheTextFilesWhenFirstShown) {
+TEST(RacerUpdateScreens, ChooserListsTheTextAndArchiveFilesWhenFirstShown) {
     UpdateWorkspace ws;
     ws.write("notes.md", "x");
     ws.write(".hidden.txt", "x");
+    ws.write("fan2405.lzh", "x");
     TForm5* form5 = ws.openChooser();
     EXPECT_TRUE(form5->isVisible());
     auto* list = child<QListWidget>(form5, "FileListBox1");
     // Sorted by their CP932 bytes: び (82 D1) < 桐 (8B CB) < 大 (91 E5) < 津 (92 C3).
     const QStringList listed = itemTexts(list);
-    EXPECT_EQ(listed, QStringList({QStringLiteral("fan2404.txt"), QStringLiteral("kdata.txt"),
-                                   QStringLiteral("びわこ.txt"), QStringLiteral("桐生.txt"),
-                                   QStringLiteral("大村.txt"), QStringLiteral("津.txt")}));
+    EXPECT_EQ(listed, QStringList({QStringLiteral("fan2404.txt"), QStringLiteral("fan2405.lzh"),
+                                   QStringLiteral("kdata.txt"), QStringLiteral("びわこ.txt"),
+                                   QStringLiteral("桐生.txt"), QStringLiteral("大村.txt"),
+                                   QStringLiteral("津.txt")}));
     // Read once: a file added later does not appear, even when the chooser is shown again.
     ws.write("later.txt", "x");
     form5->hide();
@@ -379,64 +507,88 @@ TEST(RacerUpdateScreens, ChooserListsTheTextFilesWhenFirstShown) {
     EXPECT_EQ(labelText(form5, "Label4"), QStringLiteral("Label4"));
 }
 
-TEST(RacerUpdateScreens, DecideReplacesTheRacerFileAndANewBrowserListsIt) {
+TEST(RacerUpdateScreens, DecideInstallsTheRacerFileAndANewBrowserListsIt) {
     UpdateWorkspace ws;
     const std::string download = ws.read("fan2404.txt");
+    const std::string previous = ws.read("kdata.txt");
     test::ErrorRecorder errors;
     TForm5* form5 = ws.openChooser();
     auto* list = child<QListWidget>(form5, "FileListBox1");
+    EXPECT_TRUE(child<QLabel>(form5, "Label5")->isHidden());
     pick(list, rowOf(list, QStringLiteral("fan2404.txt")));
     EXPECT_EQ(form5->chosenFileName(), "fan2404.txt");
     EXPECT_EQ(labelText(form5, "Label4"), QStringLiteral("fan2404.txt"));
     press(form5, "Button1");
-    EXPECT_TRUE(errors.messages.isEmpty());
-    EXPECT_EQ(ws.listing(), (std::vector<std::string>{"kdata.txt", "びわこ.txt", "大村.txt",
-                                                      "桐生.txt", "津.txt"}));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+    EXPECT_EQ(labelText(form5, "Label5"), QStringLiteral("選手データを更新しました（2 名）"));
+    EXPECT_FALSE(child<QLabel>(form5, "Label5")->isHidden());
+    EXPECT_EQ(ws.listing(),
+              (std::vector<std::string>{"fan2404.txt", "kdata.txt", "kdata.txt.bak", "びわこ.txt",
+                                        "大村.txt", "桐生.txt", "津.txt"}));
     EXPECT_EQ(ws.read("kdata.txt"), download);
-    // The list still shows the old name; the table in memory is not reloaded.
+    EXPECT_EQ(ws.read("kdata.txt.bak"), previous);
+    // The table in memory is not reloaded.
     EXPECT_TRUE(itemTexts(list).contains(QStringLiteral("fan2404.txt")));
 
     child<QMenu>(ws.form1.get(), "N1")->actions().at(1)->trigger();
     TForm3* form3 = screensOf<TForm3>(ws.form1.get()).back();
     EXPECT_TRUE(form3->isVisible());
+    // In the Japanese order: 花 (か) before 太 (た).
     EXPECT_EQ(itemTexts(child<QListWidget>(form3, "ListBox1")),
-              QStringList({shown("新人　太郎　　　"), shown("新人　花子　　　")}));  // 太 < 花
+              QStringList({shown("新人　花子　　　"), shown("新人　太郎　　　")}));
 }
 
-TEST(RacerUpdateScreens, RefusedDecideLeavesEveryFileInPlace) {
+// 決定 checks the chosen file as racer data: anything else is refused with a message naming
+// the file (and the line), and every file stays as it was.
+TEST(RacerUpdateScreens, DecideRefusesWhatIsNoRacerDataAndChangesNothing) {
     struct Case {
         const char* pickedName;  // nullptr: nothing picked
-        int presses;
-        QStringList messages;
+        QString message;         // empty: installed
+        int racers;
     };
     const Case cases[] = {
-        {nullptr, 1, {QStringLiteral("ファイルが選択されていません.")}},
-        {"kdata.txt", 1, {QStringLiteral("'kdata.txt' は現在の選手データです.")}},
-        {"桐生.txt", 1, {QStringLiteral("'桐生.txt' は競艇場のデータです.")}},
-        {"びわこ.txt",
-         2,
-         {QStringLiteral("'びわこ.txt' は競艇場のデータです."),
-          QStringLiteral("'びわこ.txt' は競艇場のデータです.")}},
-        {"fan2404.txt", 2, {QStringLiteral("ファイルが見つかりません.")}},  // second press
+        {nullptr, QStringLiteral("ファイルが選択されていません."), 0},
+        {"memo.txt",
+         QStringLiteral("memo.txt の 1 行目は選手データの形ではありません: 11 バイトしかありません "
+                        "(154 バイト以上が要ります)"),
+         0},
+        {"fan2405.lzh",
+         QStringLiteral(
+             "LZH 書庫 'fan2405.lzh' の 'k200803.txt' が壊れています (CRC が合いません)"),
+         0},
+        {"kdata.txt", QStringLiteral("'kdata.txt' は現在の選手データです."), 0},
+        {"桐生.txt", QStringLiteral("'桐生.txt' は競艇場のデータです."), 0},
+        {"fan2404.txt", QString(), 2},
+        {"fan2310.lzh", QString(), 3},  // the official archive
     };
     for (const auto& c : cases) {
+        const std::string what = c.pickedName ? c.pickedName : "nothing";
+        SCOPED_TRACE(what);
         UpdateWorkspace ws;
+        ws.write("memo.txt", "hello world\r\n");
+        ws.write("fan2405.lzh", test::fixture("archives/k200803_damaged.lzh"));
+        ws.write("fan2310.lzh", test::fixture("archives/fan2310.lzh"));
         TForm5* form5 = ws.openChooser();
         auto* list = child<QListWidget>(form5, "FileListBox1");
         if (c.pickedName != nullptr) {
             pick(list, rowOf(list, QString::fromUtf8(c.pickedName)));
         }
-        auto before = ws.contents();
-        if (std::string_view(c.pickedName ? c.pickedName : "") == "fan2404.txt") {
-            before["kdata.txt"] = before["fan2404.txt"];
-            before.erase("fan2404.txt");
+        auto expected = ws.contents();
+        if (c.message.isEmpty()) {
+            expected["kdata.txt.bak"] = expected["kdata.txt"];
+            expected["kdata.txt"] =
+                c.racers == 3 ? test::fixture("archives/fan2310.txt") : expected["fan2404.txt"];
         }
         test::ErrorRecorder errors;
-        for (int k = 0; k < c.presses; ++k) {
-            press(form5, "Button1");
+        press(form5, "Button1");
+        EXPECT_EQ(errors.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(ws.contents(), expected);
+        QLabel* done = child<QLabel>(form5, "Label5");
+        EXPECT_EQ(done->isHidden(), !c.message.isEmpty());
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(done->text(),
+                      QStringLiteral("選手データを更新しました（%1 名）").arg(c.racers));
         }
-        EXPECT_EQ(errors.messages, c.messages) << (c.pickedName ? c.pickedName : "nothing");
-        EXPECT_EQ(ws.contents(), before);
         EXPECT_TRUE(form5->isVisible());
     }
 }

@@ -1,6 +1,8 @@
 // The stadium tendency screens driven through their real widgets, offscreen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
 #include "ui/dialogs.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {
@@ -135,19 +138,53 @@ TEST(StadiumScreens, ATypedNameThatIsNoStadiumIsFileNotFound) {
     EXPECT_EQ(child<QLabel>(report, "Label24")->text(), q("Label24"));
 }
 
-TEST(StadiumScreens, AStadiumWithoutRacesShowsNoListAndTheFloatingPointError) {
+// A new workspace after the import of one day: the stadiums of that day have their report,
+// the others say that they have no data, and the screen stays usable.
+TEST(StadiumScreens, AStadiumWithoutRacesSaysSoInsteadOfAReport) {
     StadiumWorkspace sw(0);
+    sw.ws.write("k191031.lzh", test::fixture("archives/k191031.lzh"));
+    StadiumStats shared;
+    const ImportSummary day =
+        importRaceResults(sw.ws.file("k191031.lzh"), sw.ws.path(), shared, {});
+    ASSERT_FALSE(day.stadiums.empty());
+    const Stadium& imported = *findStadiumByName(day.stadiums.front());
+    ASSERT_TRUE(std::find(day.stadiums.begin(), day.stadiums.end(), std::string(sj("桐生"))) ==
+                day.stadiums.end());
+
     ErrorRecorder errors;
     QWidget opener;
     auto* chooser = openScreen<TForm9>(&opener, sw.data);
-    click(child<QPushButton>(chooser, "Button1"));
-    EXPECT_EQ(errors.messages, QStringList{q("不正な浮動小数点数演算命令.")});
-    TForm10* report = newestReport(chooser);
-    ASSERT_NE(report, nullptr);
+    click(child<QPushButton>(chooser, "Button1"));  // 桐生, the first of the list
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+    QPointer<TForm10> report = newestReport(chooser);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(child<QLabel>(report, "Label1")->text(), q("桐生"));
+    auto* message = child<QLabel>(report, "Label32");
+    EXPECT_EQ(message->text(), q("桐生 のデータがありません。競走成績を取り込んでください。"));
+    EXPECT_TRUE(message->isVisible());
     for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4"}) {
         EXPECT_EQ(child<QComboBox>(report, name)->count(), 0) << name;
     }
-    EXPECT_EQ(child<QLabel>(report, "Label1")->text(), q("桐生"));
+    for (int n = 24; n <= 31; ++n) {
+        EXPECT_FALSE(child<QLabel>(report, QStringLiteral("Label%1").arg(n).toLatin1().constData())
+                         ->isVisible())
+            << n;
+    }
+    test::saveScreenshot(report, QStringLiteral("TForm10_no_races"));
+    click(child<QPushButton>(report, "Button1"));  // 戻る still leaves it
+    test::processEvents();
+    EXPECT_TRUE(report.isNull());
+
+    // A stadium of that day has its report, without the message.
+    auto* list = child<QComboBox>(chooser, "ComboBox1");
+    list->setCurrentIndex(list->findText(fromCp932(imported.name)));
+    click(child<QPushButton>(chooser, "Button1"));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+    TForm10* filled = newestReport(chooser);
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(child<QComboBox>(filled, "ComboBox1")->count(), 120);
+    EXPECT_FALSE(child<QLabel>(filled, "Label32")->isVisible());
+    EXPECT_TRUE(child<QLabel>(filled, "Label24")->isVisible());
 }
 
 TEST(StadiumScreens, AMissingPictureStopsCreationBeforeTheName) {
@@ -239,6 +276,21 @@ TEST(StadiumScreens, ImportTakesAnOfficialArchiveAndADamagedOneChangesNothing) {
     StadiumStats biwako;
     loadAll(biwako, sw.ws.file("びわこ.txt"));  // written "び" in that day's file
     EXPECT_EQ(biwako.section(Section::TrifectaCount)[*trifectaIndexOf("1-3-4")], 2);
+}
+
+TEST(StadiumScreens, ImportOfAFileWithoutResultsIsAnErrorAndChangesNothing) {
+    StadiumWorkspace sw;
+    sw.ws.write("kdata.txt", test::fixture("archives/fan2310.txt"));
+    ErrorRecorder errors;
+    QWidget opener;
+    auto* menu = openScreen<TForm8>(&opener, sw.data);
+    const auto before = test::snapshot(sw.ws.path());
+    const QString chosen = QString::fromStdString(sw.ws.file("kdata.txt").string());
+    queueOpenFileAnswer(chosen);
+    click(child<QPushButton>(menu, "Button2"));
+    EXPECT_EQ(errors.messages, QStringList{chosen + q(" に競走成績が見つかりません.")});
+    EXPECT_NE(child<QLabel>(menu, "Label2")->text(), q("処理が終わりました。"));
+    EXPECT_EQ(test::snapshot(sw.ws.path()), before);
 }
 
 TEST(StadiumScreens, LeavingTheMenuClosesItsChooserAndReport) {
