@@ -490,8 +490,8 @@ BatchSummary importResultsBatch(const std::vector<std::filesystem::path>& inputs
             // A text in which no stadium's block was found is no results file (kdata.txt chosen
             // by mistake, say): taking it for an empty day would report success for nothing.
             if (day.summary.stadiums.empty()) {
-                const Error none = errors::other(name + " に競走成績が見つかりません");
-                throw ImportError(none, none.what());
+                throw Error::namingItsPlace(ErrorKind::Other, name + " に競走成績が見つかりません",
+                                            source.string(), cp932ToUtf8(text.member));
             }
             summary.blocks += static_cast<int>(day.summary.stadiums.size());
             summary.races += day.summary.races;
