@@ -156,7 +156,7 @@ std::unique_ptr<TForm1> startUp(AppData& data) {
     auto form1 = std::make_unique<TForm1>(data);
     // An import interrupted while committing its stadium files is completed first, so that no
     // screen reads a half-written batch.
-    guarded([&] { recoverPendingImport(data.workspace); });
+    guarded([&] { recoverPendingImport(data.workspace, *data.files); });
     // The racer browser and the prediction sheet, created without being shown, each load
     // kdata.txt when they are created.
     createScreen<TForm3>(form1.get(), data);

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_system.h"
+
 #include "prediction/prediction_sheet.h"
 #include "racers/racer_table.h"
 #include "stadiums/stadium_stats.h"
@@ -64,7 +66,8 @@ struct SheetListTexts {
 // created, or the file error of the write. Either way stadiumName and raceName have taken their
 // texts, the other saved texts are unchanged and an earlier file of that name stays intact.
 std::filesystem::path saveSheet(PredictionSheet& sheet, const SheetListTexts& texts,
-                                const std::filesystem::path& workspace);
+                                const std::filesystem::path& workspace,
+                                FileSystem& files = systemFileSystem());
 
 // The confirmation shown after a save (CP932): "処理が終わりました。" + stadium + race +
 // "と言うファイルを作成しました。" (the extension is not shown).

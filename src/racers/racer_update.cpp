@@ -85,7 +85,7 @@ void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName) {
 }
 
 std::size_t installRacerFile(const std::filesystem::path& workspace,
-                             const std::filesystem::path& download) {
+                             const std::filesystem::path& download, FileSystem& files) {
     const std::string name = download.string();
     std::string bytes = readRawFileBytes(download);
     if (looksLikeLzhArchive(bytes)) {
@@ -106,9 +106,10 @@ std::size_t installRacerFile(const std::filesystem::path& workspace,
     const std::filesystem::path current = workspace / std::string(kRacerFileName);
     std::error_code ec;
     if (std::filesystem::is_regular_file(current, ec)) {
-        writeFileAtomic(workspace / std::string(kRacerBackupName), readRawFileBytes(current));
+        writeFileAtomic(workspace / std::string(kRacerBackupName), readRawFileBytes(current),
+                        files);
     }
-    writeFileAtomic(current, bytes);
+    writeFileAtomic(current, bytes, files);
     return lines;
 }
 
@@ -149,7 +150,8 @@ bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept {
     return false;
 }
 
-void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName) {
+void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName,
+                      FileSystem& files) {
     if (chosenName.empty()) {
         throw errors::other("ファイルが選択されていません");
     }
@@ -172,7 +174,7 @@ void replaceRacerFile(const std::filesystem::path& workspace, std::string_view c
     // rename() replaces an existing kdata.txt atomically and fails without touching either
     // file; the chosen file itself becomes kdata.txt, so nothing is copied.
     const std::filesystem::path to = workspace / std::string(kRacerFileName);
-    renameFile(from, to);
+    renameFile(from, to, files);
 }
 
 }  // namespace kyotei

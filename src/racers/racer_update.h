@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_system.h"
+
 namespace kyotei {
 
 // The name pattern of the chooser's file list: "*" and an extension, matched in any letter case.
@@ -26,7 +28,8 @@ bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept;
 // is gone afterwards and kdata.txt holds its content. Refused, with nothing changed, when no
 // name is given, the name is not a plain file name, names kdata.txt itself or a stadium
 // tendency file, or does not name an existing regular file. Throws kyotei::Error.
-void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName);
+void replaceRacerFile(const std::filesystem::path& workspace, std::string_view chosenName,
+                      FileSystem& files = systemFileSystem());
 
 // Where the previous kdata.txt is kept by installRacerFile.
 inline constexpr std::string_view kRacerBackupName = "kdata.txt.bak";
@@ -47,6 +50,7 @@ void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName);
 // kdata.txt, if any, is copied to kdata.txt.bak and kdata.txt is replaced atomically by the
 // text, byte for byte. Returns the number of racer lines.
 std::size_t installRacerFile(const std::filesystem::path& workspace,
-                             const std::filesystem::path& download);
+                             const std::filesystem::path& download,
+                             FileSystem& files = systemFileSystem());
 
 }  // namespace kyotei

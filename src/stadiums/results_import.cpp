@@ -1,7 +1,5 @@
 #include "stadiums/results_import.h"
 
-#include "stadiums/batch_import.h"
-
 #include "common/byte_text.h"
 #include "common/cp932.h"
 #include "common/error.h"
@@ -142,26 +140,6 @@ class Walk {
 ImportSummary applyRaceResults(std::string_view resultsBytes, ResultsBlockHandler& handler,
                                const ImportStatus& status) {
     return Walk(resultsBytes, handler, status).run();
-}
-
-ImportSummary importRaceResults(const std::filesystem::path& resultsFile,
-                                const std::filesystem::path& workspace, StadiumStats& stats,
-                                const ImportStatus& status) {
-    BatchOptions options;
-    options.status = status;
-    try {
-        BatchSummary batch = importResultsBatch({resultsFile}, workspace, options, &stats);
-        ImportSummary summary;
-        for (DayImport& day : batch.days) {
-            summary.stadiums.insert(summary.stadiums.end(),
-                                    std::make_move_iterator(day.summary.stadiums.begin()),
-                                    std::make_move_iterator(day.summary.stadiums.end()));
-            summary.races += day.summary.races;
-        }
-        return summary;
-    } catch (const Error& e) {
-        throw e.withoutPlace();
-    }
 }
 
 }  // namespace kyotei

@@ -1,4 +1,6 @@
-// Import of the official race results files into the stadium tendency files.
+// The walk of one official race results file: its bytes in, each block's stadium and payout
+// lines out to a handler. No file is read or written here (batch_import.h reads the sources and
+// writes the stadium files).
 //
 // A results file is CP932 text: "STARTK", then one block per stadium ("nnKBGN", the stadium
 // line, 10 heading lines, the payout summary of the 12 races, the race details, "nnKEND"),
@@ -15,13 +17,11 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/error.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 
@@ -32,15 +32,9 @@ struct ImportSummary {
     int races = 0;  // race lines recorded incl. continuation lines (lines that recorded an outcome)
 };
 
-// Status texts are CP932 bytes, exactly as the import shows them.
+// Status texts are CP932 bytes, exactly as the import shows them: the walk reports the stadium
+// key of each block and the trifecta and exacta field of each payout line.
 using ImportStatus = std::function<void(std::string_view cp932Status)>;
-
-// Status texts of the import (CP932).
-inline constexpr std::string_view kStatusSaving =
-    "\x8F\x88\x97\x9D\x92\x86\x82\xC5\x82\xB7\x81\x42\x82\xB5\x82\xCE\x82\xE7\x82\xAD\x82\xA8\x91"
-    "\xD2\x82\xBF\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42";  // 処理中です。しばらくお待ちください。
-inline constexpr std::string_view kStatusFinished =
-    "\x8F\x88\x97\x9D\x82\xAA\x8F\x49\x82\xED\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81\x42";  // 処理が終わりました。
 
 // Where the races of each block go. The walk calls beginBlock once the block's stadium is
 // known and records the block's payout lines into the record it returns; endBlock follows when
@@ -60,17 +54,5 @@ class ResultsBlockHandler {
 // line being read (from 1) as its place's line.
 ImportSummary applyRaceResults(std::string_view resultsBytes, ResultsBlockHandler& handler,
                                const ImportStatus& status);
-
-// Imports one results source (a results file, or an LZH archive of them, told by content) into
-// the stadium tendency files of the workspace: the batch import (batch_import.h) of that one
-// source. The status texts are those of a block-by-block import: for each block its key, the
-// trifecta and exacta field of each payout line and "処理中です。しばらくお待ちください。",
-// then "処理が終わりました。" once the stadium files are written. All or nothing: an error
-// changes no stadium file and is thrown with the message of its cause (the message of the
-// runtime, as the error report shows it). `stats` is left holding the record of the last
-// block's stadium.
-ImportSummary importRaceResults(const std::filesystem::path& resultsFile,
-                                const std::filesystem::path& workspace, StadiumStats& stats,
-                                const ImportStatus& status);
 
 }  // namespace kyotei

@@ -12,6 +12,7 @@
 #include "prediction/course_factors.h"
 #include "samples/racer_lines.h"
 #include "stadium_files.h"
+#include "support/faulty_file_system.h"
 
 namespace kyotei {
 namespace {
@@ -502,15 +503,15 @@ TEST_F(SavedPrediction, AFailedSaveLeavesTheEarlierFileAndTheSavedTexts) {
     const PredictionSheet saved = sheet;
 
     struct Fault {
-        IoStep step;
+        FileStep step;
         int err;
         const char* message;
     };
     const Fault faults[] = {
-        {IoStep::Create, EACCES, "ファイルへのアクセスが拒否されました"},
-        {IoStep::Write, ENOSPC, "I/O エラー (28)"},
-        {IoStep::Flush, EIO, "I/O エラー (5)"},
-        {IoStep::Rename, EACCES, "ファイルへのアクセスが拒否されました"},
+        {FileStep::Create, EACCES, "ファイルへのアクセスが拒否されました"},
+        {FileStep::Write, ENOSPC, "I/O エラー (28)"},
+        {FileStep::Flush, EIO, "I/O エラー (5)"},
+        {FileStep::Rename, EACCES, "ファイルへのアクセスが拒否されました"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(static_cast<int>(f.step));
@@ -518,9 +519,8 @@ TEST_F(SavedPrediction, AFailedSaveLeavesTheEarlierFileAndTheSavedTexts) {
         texts.wind = sj("無風");
         texts.racers[0] = absentText();
         applyMotorText(sheet, 1, "99");
-        setIoFaultHook([&f](IoStep step) { return step == f.step ? f.err : 0; });
-        const std::string error = errorOf([&] { saveSheet(sheet, texts, ws.path()); });
-        setIoFaultHook({});
+        test::FaultyFileSystem files([&f](FileStep step) { return step == f.step ? f.err : 0; });
+        const std::string error = errorOf([&] { saveSheet(sheet, texts, ws.path(), files); });
         EXPECT_EQ(error, f.message);
         EXPECT_EQ(ws.read("桐生１２R.kty"), before);
         EXPECT_EQ(ws.listing(), (std::vector<std::string>{"kdata.txt", "桐生１２R.kty"}));

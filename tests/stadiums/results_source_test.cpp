@@ -29,6 +29,45 @@ TEST(ResultsSource, MemberNames) {
     }
 }
 
+TEST(ResultsSource, AFolderStandsForItsDownloadedNamesInDateOrder) {
+    TempWorkspace folder;
+    for (const char* name :
+         {"k191101.lzh", "K191102.TXT", "K191031.TXT", "kdata.txt", "fan2310.lzh", "K191103.txt",
+          "k191104.LZH", "b191105.lzh", "K.TXT", ".K191106.TXT", "桐生.txt"}) {
+        folder.write(name, "x");
+    }
+    std::filesystem::create_directory(folder.file("K191107.TXT"));
+    TempWorkspace other;
+    other.write("my results.dat", "x");
+    const auto sources = listResultsSources({folder.path(), other.file("my results.dat")});
+    const std::vector<std::filesystem::path> expected = {
+        folder.file("K191031.TXT"), folder.file("k191101.lzh"), folder.file("K191102.TXT"),
+        other.file("my results.dat")};
+    EXPECT_EQ(sources, expected);
+}
+
+TEST(ResultsSource, AMissingInputIsTheFileErrorInIt) {
+    TempWorkspace ws;
+    const Error e = [&] {
+        try {
+            listResultsSources({ws.path(), ws.file("K991231.TXT")});
+        } catch (const Error& error) {
+            return error;
+        }
+        return errors::other("(no error)");
+    }();
+    EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
+    EXPECT_EQ(e.place().file, ws.file("K991231.TXT").string());
+    EXPECT_EQ(std::string(e.what()),
+              ws.file("K991231.TXT").string() + ": ファイルが見つかりません");
+}
+
+TEST(ResultsSource, TheDayKeyIgnoresTheLetterCaseAndTheArchive) {
+    EXPECT_EQ(resultsDayKey("/d/K191031.TXT", ""), "K191031.TXT");
+    EXPECT_EQ(resultsDayKey("/d/k191031.lzh", "k191031.txt"), "K191031.TXT");
+    EXPECT_NE(resultsDayKey("/d/k191031.lzh", "k191101.txt"), resultsDayKey("/d/K191031.TXT", ""));
+}
+
 TEST(ResultsSource, TheKindIsToldByContentNotByName) {
     TempWorkspace ws;
     const std::string text = fixture("results/biwako_hiragana.TXT");

@@ -515,7 +515,7 @@ SheetListTexts TForm4::listTexts() const {
 }
 
 void TForm4::Button3Click() {
-    saveSheet(sheet_, listTexts(), data_.workspace);
+    saveSheet(sheet_, listTexts(), data_.workspace, *data_.files);
     setLabelText(label29_, fromCp932(saveConfirmation(sheet_)));
     label29_->setEnabled(true);
     label29_->show();

@@ -87,7 +87,7 @@ void TForm5::FileListBox1Click() {
 }
 
 void TForm5::Button1Click() {
-    replaceRacerFile(data_.workspace, chosenFileName_);
+    replaceRacerFile(data_.workspace, chosenFileName_, *data_.files);
 }
 
 void TForm5::Button2Click() {

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "stadiums/results_import.h"
+#include "stadiums/batch_import.h"
 #include "stadiums/screens/stadium_chooser_form.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
@@ -46,11 +46,14 @@ void TForm8::Button2Click() {
         return;
     }
     const std::filesystem::path file(QFile::encodeName(*chosen).toStdString());
-    importRaceResults(file, data_.workspace, data_.stats, [this](std::string_view status) {
-        setLabelText(label2_, fromCp932(status));
-        label2_->setEnabled(true);
-        label2_->setVisible(true);
-    });
+    importRaceResults(
+        file, data_.workspace, data_.stats,
+        [this](std::string_view status) {
+            setLabelText(label2_, fromCp932(status));
+            label2_->setEnabled(true);
+            label2_->setVisible(true);
+        },
+        *data_.files);
 }
 
 void TForm8::Button3Click() {

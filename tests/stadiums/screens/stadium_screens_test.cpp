@@ -11,7 +11,7 @@
 #include "common/text_file.h"
 #include "samples/picture.h"
 #include "samples/results_file.h"
-#include "stadiums/results_import.h"
+#include "stadiums/batch_import.h"
 #include "stadiums/screens/stadium_chooser_form.h"
 #include "stadiums/screens/tendency_menu_form.h"
 #include "stadiums/screens/tendency_report_form.h"
