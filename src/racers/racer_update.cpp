@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/byte_text.h"
 #include "common/cp932.h"
 #include "common/error.h"
 #include "common/lzh_archive.h"
@@ -24,28 +23,6 @@ bool matchesPattern(std::string_view name) {
         return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
     });
 }
-
-// The fields read as numbers, by their byte columns.
-struct NumberField {
-    std::size_t first;
-    std::size_t last;
-    std::string_view caption;
-};
-constexpr NumberField kNumberFields[] = {
-    {1, 4, "登録番号"},
-    {50, 51, "年齢"},
-    {55, 56, "体重"},
-    {59, 62, "勝率"},
-    {76, 77, "今期優出回数"},
-    {78, 79, "今期優勝回数"},
-    {80, 82, "平均スタートタイミング"},
-    {coursePlaceRateColumn(1), coursePlaceRateColumn(1) + 3, "1 コースの複勝率"},
-    {coursePlaceRateColumn(2), coursePlaceRateColumn(2) + 3, "2 コースの複勝率"},
-    {coursePlaceRateColumn(3), coursePlaceRateColumn(3) + 3, "3 コースの複勝率"},
-    {coursePlaceRateColumn(4), coursePlaceRateColumn(4) + 3, "4 コースの複勝率"},
-    {coursePlaceRateColumn(5), coursePlaceRateColumn(5) + 3, "5 コースの複勝率"},
-    {coursePlaceRateColumn(6), coursePlaceRateColumn(6) + 3, "6 コースの複勝率"},
-};
 
 bool allDigits(std::string_view text) noexcept {
     return !text.empty() &&
@@ -72,11 +49,11 @@ void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName) {
                                std::to_string(line.size()) + " バイトしかありません (" +
                                    std::to_string(kRacerLineMinimum) + " バイト以上が要ります)");
         }
-        for (const NumberField& f : kNumberFields) {
-            const std::string_view text = cutBytes(line, f.first, f.last);
-            if (!allDigits(text)) {
+        for (const FixedField& f : racer_layout::kFields) {
+            const std::string_view text = cutField(line, f);
+            if (f.kind == FieldKind::Digits && !allDigits(text)) {
                 throw notRacerLine(sourceName, number,
-                                   std::to_string(f.first) + "-" + std::to_string(f.last) +
+                                   std::to_string(f.first) + "-" + std::to_string(f.last()) +
                                        " バイト目の" + std::string(f.caption) + " '" +
                                        cp932ToUtf8(text) + "' が数字ではありません");
             }

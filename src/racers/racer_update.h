@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "racers/racer_table.h"
 
 namespace kyotei {
 
@@ -35,7 +36,8 @@ void replaceRacerFile(const std::filesystem::path& workspace, std::string_view c
 inline constexpr std::string_view kRacerBackupName = "kdata.txt.bak";
 
 // The shortest racer line: every field read from it lies within its first 154 bytes.
-inline constexpr std::size_t kRacerLineMinimum = 154;
+inline constexpr std::size_t kRacerLineMinimum = layoutEnd(racer_layout::kFields);
+static_assert(kRacerLineMinimum == 154);
 
 // Checks that the text is a racer data file: at least one line, and every line (up to a Ctrl+Z
 // byte) at least 154 bytes long with decimal digits in every field read as a number (the

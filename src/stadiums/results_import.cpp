@@ -17,13 +17,14 @@ std::string_view markerOf(std::string_view line) noexcept {
     return lastBytes(firstBytes(line, 6), 3);
 }
 
-// An unlabelled payout line that a dead heat adds after its race's line: bytes 1-15 blank and
-// a trifecta outcome at 16-20.
+// An unlabelled payout line that a dead heat adds after its race's line: blank before the
+// trifecta field and a trifecta outcome in it.
 bool isContinuationLine(std::string_view line) noexcept {
-    if (line.size() < 20 || line.find_first_not_of(' ') < 15) {
+    const FixedField& trifecta = payout_line::kTrifecta;
+    if (line.size() < trifecta.last() || line.find_first_not_of(' ') < trifecta.first - 1) {
         return false;
     }
-    return trifectaIndexOf(cutBytes(line, 16, 20)).has_value();
+    return trifectaIndexOf(cutField(line, trifecta)).has_value();
 }
 
 Error unknownStadium(std::string_view key, std::size_t lineNumber) {
@@ -112,12 +113,14 @@ class Walk {
     }
 
     void recordLine(StadiumStats& stats, std::string_view line) {
-        const std::string_view trifecta = cutBytes(line, 16, 20);
+        const std::string_view trifecta = cutField(line, payout_line::kTrifecta);
         show(trifecta);
-        bool recorded = recordTrifecta(stats, trifecta, cutBytes(line, 21, 28));
-        const std::string_view exacta = cutBytes(line, 50, 52);
+        bool recorded =
+            recordTrifecta(stats, trifecta, cutField(line, payout_line::kTrifectaPayout));
+        const std::string_view exacta = cutField(line, payout_line::kExacta);
         show(exacta);
-        recorded = recordExacta(stats, exacta, cutBytes(line, 53, 60)) || recorded;
+        recorded =
+            recordExacta(stats, exacta, cutField(line, payout_line::kExactaPayout)) || recorded;
         if (recorded) {
             ++blockRaces_;
         }

@@ -4,8 +4,8 @@
 //
 // A results file is CP932 text: "STARTK", then one block per stadium ("nnKBGN", the stadium
 // line, 10 heading lines, the payout summary of the 12 races, the race details, "nnKEND"),
-// then "FINALK". From each block the import records the trifecta (bytes 16-20, payout 21-28)
-// and the exacta (bytes 50-52, payout 53-60) of every payout line into that stadium's record.
+// then "FINALK". From each block the import records the trifecta and the exacta of every payout
+// line (the fields of payout_line below) into that stadium's record.
 //
 // Beyond the plain 12-line window the walk knows three things of the real files:
 // - びわこ's stadium line begins with "琵" in older files and with "び" in newer ones;
@@ -22,10 +22,19 @@
 #include <string_view>
 #include <vector>
 
+#include "common/layouts.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 
 namespace kyotei {
+
+// The fields of a payout line that the walk reads (the payouts right-aligned).
+namespace payout_line {
+inline constexpr FixedField kTrifecta = textField("３連単", 16, 5);
+inline constexpr FixedField kTrifectaPayout = textField("３連単の払戻金", 21, 8);
+inline constexpr FixedField kExacta = textField("２連単", 50, 3);
+inline constexpr FixedField kExactaPayout = textField("２連単の払戻金", 53, 8);
+}  // namespace payout_line
 
 struct ImportSummary {
     std::vector<std::string> stadiums;  // CP932 names of blocks recorded, in order

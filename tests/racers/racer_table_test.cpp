@@ -131,5 +131,24 @@ TEST(RacerTable, ShortLinesGiveShortOrEmptyFields) {
     EXPECT_EQ(decodeRacerRecord(""), RacerRecord{});
 }
 
+// The one table of the line's columns: in column order, no two fields sharing a byte, the
+// place rates 13 bytes apart, and every field within the 154 bytes a line must have.
+TEST(RacerTable, TheLayoutsFieldsLieInColumnOrderApart) {
+    const auto& fields = racer_layout::kFields;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        EXPECT_GT(fields[i].first, fields[i - 1].last()) << fields[i].caption;
+    }
+    for (std::size_t c = 1; c < racer_layout::kCoursePlaceRates.size(); ++c) {
+        EXPECT_EQ(racer_layout::kCoursePlaceRates[c].first,
+                  racer_layout::kCoursePlaceRates[c - 1].first + 13);
+    }
+    EXPECT_EQ(layoutEnd(fields), 154u);
+    // A line of 154 bytes holds every field whole.
+    const std::string line = racerLine({}).substr(0, 154);
+    for (const FixedField& f : fields) {
+        EXPECT_EQ(cutField(line, f).size(), f.width) << f.caption;
+    }
+}
+
 }  // namespace
 }  // namespace kyotei

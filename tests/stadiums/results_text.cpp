@@ -2,6 +2,7 @@
 
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "stadiums/results_import.h"
 #include "support/workspace.h"
 
 namespace kyotei::test {
@@ -13,11 +14,12 @@ std::string raceLine(std::string_view label, std::string_view trifecta,
     auto place = [&](std::size_t column, std::string_view text) {
         line.replace(column - 1, text.size(), text);
     };
+    namespace layout = payout_line;
     place(11, rightAlign(label, 3));
-    place(16, trifecta);
-    place(21, rightAlign(trifectaPayout, 8));
-    place(50, exacta);
-    place(53, rightAlign(exactaPayout, 8));
+    place(layout::kTrifecta.first, trifecta);
+    place(layout::kTrifectaPayout.first, rightAlign(trifectaPayout, layout::kTrifectaPayout.width));
+    place(layout::kExacta.first, exacta);
+    place(layout::kExactaPayout.first, rightAlign(exactaPayout, layout::kExactaPayout.width));
     return line;
 }
 

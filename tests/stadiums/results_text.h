@@ -8,9 +8,8 @@
 
 namespace kyotei::test {
 
-// A payout summary line with the fields at their byte columns: the race label right-aligned at
-// 11-13, the trifecta at 16-20 and its payout right-aligned at 21-28, the exacta at 50-52 and
-// its payout at 53-60 (75 bytes).
+// A payout summary line with the fields at their byte columns (payout_line): the race label
+// right-aligned at 11-13, the outcomes and their right-aligned payouts (75 bytes).
 std::string raceLine(std::string_view label, std::string_view trifecta,
                      std::string_view trifectaPayout, std::string_view exacta = "",
                      std::string_view exactaPayout = "");
