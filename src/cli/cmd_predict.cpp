@@ -77,7 +77,8 @@ int runPredict(Context& ctx) {
     StadiumStats stats;
     prepareSheet(sheet, racers, ctx.workspace);
     NoSavedPredictionView noScreen;
-    loadSavedPrediction(sheet, *file, racers, stats, ctx.workspace, noScreen);
+    loadSavedPrediction(sheet, std::filesystem::path(*file), racers, stats, ctx.workspace,
+                        noScreen);
     if (wind) {
         applyWind(sheet, utf8ToCp932(*wind));
     }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 
 #include "cli/cli.h"
@@ -116,39 +117,41 @@ int runReport(Context& ctx) {
         throw UsageError("report needs a stadium name");
     }
     const auto cp932Name = utf8ToCp932Strict(*name);
-    const Stadium* stadium = cp932Name ? findStadiumByName(*cp932Name) : nullptr;
-    if (stadium == nullptr) {
-        throw errors::fileNotFound();  // as opening the file of an unknown name would be
+    if (!cp932Name) {
+        throw errors::fileNotFound();  // a name CP932 cannot hold is no stadium's either
     }
-    const std::string stadiumUtf8 = cp932ToUtf8(stadium->name);
+    const Stadium& stadium = reportedStadium(*cp932Name);
+    const std::string stadiumUtf8 = cp932ToUtf8(stadium.name);
 
-    StadiumStats stats;
-    TendencyReport report;
+    // The screen form and CSV print each section as it is built, after a first line; JSON
+    // prints the whole report (and the error that cut it short) at the end.
+    std::function<void(const ReportSection&)> printSection;
     switch (format) {
         case Format::Screen:
             printLine(ctx.out, stadiumUtf8);
-            loadAll(stats, stadiumFilePath(ctx.workspace, *stadium));
-            BuildTendencyReport(stats, report,
-                                [&](const ReportSection& s) { printScreenSection(ctx.out, s); });
-            return 0;
+            printSection = [&](const ReportSection& s) { printScreenSection(ctx.out, s); };
+            break;
         case Format::Csv:
             printLine(ctx.out,
                       "section,outcome,count,payout_sum,rate_percent,average_payout,"
                       "expected_amount");
-            loadAll(stats, stadiumFilePath(ctx.workspace, *stadium));
-            BuildTendencyReport(stats, report,
-                                [&](const ReportSection& s) { printCsvSection(ctx.out, s); });
-            return 0;
+            printSection = [&](const ReportSection& s) { printCsvSection(ctx.out, s); };
+            break;
         case Format::Json:
-            try {
-                loadAll(stats, stadiumFilePath(ctx.workspace, *stadium));
-                BuildTendencyReport(stats, report);
-            } catch (const Error& e) {
-                printJson(ctx.out, stadiumUtf8, report, std::string(e.what()));
-                throw;
-            }
-            printJson(ctx.out, stadiumUtf8, report, std::nullopt);
-            return 0;
+            break;
+    }
+    StadiumStats stats;
+    TendencyReport report;
+    try {
+        buildStadiumReport(stadium, ctx.workspace, stats, report, printSection);
+    } catch (const Error& e) {
+        if (format == Format::Json) {
+            printJson(ctx.out, stadiumUtf8, report, std::string(e.what()));
+        }
+        throw;
+    }
+    if (format == Format::Json) {
+        printJson(ctx.out, stadiumUtf8, report, std::nullopt);
     }
     return 0;
 }

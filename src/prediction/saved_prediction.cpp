@@ -169,11 +169,17 @@ void ApplySavedPrediction(PredictionSheet& sheet, const RacerTable& racers, Stad
     }
 }
 
-void loadSavedPrediction(PredictionSheet& sheet, const std::filesystem::path& file,
+void loadSavedPrediction(PredictionSheet& sheet, const std::optional<std::filesystem::path>& file,
                          const RacerTable& racers, StadiumStats& shared,
-                         const std::filesystem::path& workspace, SavedPredictionView& view) {
+                         const std::filesystem::path& workspace, SavedPredictionView& view,
+                         const std::function<void()>& afterRead) {
     resetEntryCourses(sheet);
-    readSavedPrediction(sheet, file);
+    if (file) {
+        readSavedPrediction(sheet, *file);
+        if (afterRead) {
+            afterRead();
+        }
+    }
     ApplySavedPrediction(sheet, racers, shared, workspace, view);
 }
 

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,10 +128,15 @@ void resetEntryCourses(PredictionSheet& sheet);
 void ApplySavedPrediction(PredictionSheet& sheet, const RacerTable& racers, StadiumStats& shared,
                           const std::filesystem::path& workspace, SavedPredictionView& view);
 
-// A whole load without a screen: resetEntryCourses, readSavedPrediction of the file, then
-// ApplySavedPrediction.
-void loadSavedPrediction(PredictionSheet& sheet, const std::filesystem::path& file,
+// The load of a saved sheet, as the loader screen and the command line make it:
+// resetEntryCourses; then, when a file is given, readSavedPrediction of it and `afterRead` (may
+// be empty; the loader shows its messages there); then ApplySavedPrediction. Without a file
+// (the user chose none) nothing is read, and the saved texts the sheet holds are put back all
+// the same. A file that cannot be read ends it before `afterRead`, with the saved texts as
+// they were.
+void loadSavedPrediction(PredictionSheet& sheet, const std::optional<std::filesystem::path>& file,
                          const RacerTable& racers, StadiumStats& shared,
-                         const std::filesystem::path& workspace, SavedPredictionView& view);
+                         const std::filesystem::path& workspace, SavedPredictionView& view,
+                         const std::function<void()>& afterRead = {});
 
 }  // namespace kyotei

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <span>
 
+#include "common/error.h"
 #include "common/numbers.h"
 
 namespace kyotei {
@@ -77,6 +78,22 @@ void BuildTendencyReport(const StadiumStats& stats, TendencyReport& report,
             onSection(report.sections.back());
         }
     }
+}
+
+const Stadium& reportedStadium(std::string_view cp932Name) {
+    const Stadium* stadium = findStadiumByName(cp932Name);
+    if (stadium == nullptr) {
+        throw errors::fileNotFound();  // no stadium has that name, so it has no file
+    }
+    return *stadium;
+}
+
+void buildStadiumReport(const Stadium& stadium, const std::filesystem::path& workspace,
+                        StadiumStats& stats, TendencyReport& report,
+                        const std::function<void(const ReportSection&)>& onSection) {
+    report.sections.clear();
+    loadAll(stats, stadiumFilePath(workspace, stadium));
+    BuildTendencyReport(stats, report, onSection);
 }
 
 std::string sectionCaption(ReportKind kind) {

@@ -12,12 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "stadiums/stadium_stats.h"
+#include "stadiums/stadium_table.h"
 
 namespace kyotei {
 
@@ -54,6 +56,17 @@ struct TendencyReport {
 // `report` is emptied first.
 void BuildTendencyReport(const StadiumStats& stats, TendencyReport& report,
                          const std::function<void(const ReportSection&)>& onSection = {});
+
+// The report of a stadium as the report screen and the command line make it, in two steps so
+// that a front can show something between them:
+// The stadium named by the CP932 text. A name that is none of the 24 is the file error
+// "ファイルが見つかりません", as opening the file of that name would be.
+const Stadium& reportedStadium(std::string_view cp932Name);
+// Loads the stadium's file of the workspace into `stats` (the load's error, `report` emptied),
+// then builds its report (BuildTendencyReport, with onSection).
+void buildStadiumReport(const Stadium& stadium, const std::filesystem::path& workspace,
+                        StadiumStats& stats, TendencyReport& report,
+                        const std::function<void(const ReportSection&)>& onSection = {});
 
 // UTF-8: "３連短", "３連短ボックス", "２連短", "２連短ボックス".
 std::string sectionCaption(ReportKind kind);

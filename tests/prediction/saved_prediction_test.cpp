@@ -496,6 +496,41 @@ TEST(SavedPredictionFileName, ATextThatLeavesTheWorkspaceIsRefusedBeforeAnything
     EXPECT_EQ(saveSheet(sheet, texts, work), work / "....kty");
 }
 
+// The one load of the loader screen and the command line: the step between reading and putting
+// back runs only once a file was read; without a file the texts the sheet holds are put back.
+TEST_F(SavedPrediction, TheLoadReadsAFileOrPutsBackWhatTheSheetHolds) {
+    writeStadiumFiles();
+    typeExampleFigures();
+    saveSheet(sheet, exampleTexts(), ws.path());
+    const std::vector<std::string> saved = savedPredictionLines(sheet);
+
+    PredictionSheet fromFile;
+    prepareSheet(fromFile, racers, ws.path());
+    NoSavedPredictionView none;
+    std::vector<std::string> whenRead;
+    loadSavedPrediction(fromFile, ws.file("桐生１２R.kty"), racers, stats, ws.path(), none,
+                        [&] { whenRead = savedPredictionLines(fromFile); });
+    EXPECT_EQ(whenRead, saved);  // read, not yet put back
+    EXPECT_EQ(savedPredictionLines(fromFile), saved);
+
+    // No file: the courses are reset and the sheet's own texts put back; nothing is read.
+    PredictionSheet held = fromFile;
+    held.boat(3).course = 6;
+    bool read = false;
+    loadSavedPrediction(held, std::nullopt, racers, stats, ws.path(), none, [&] { read = true; });
+    EXPECT_FALSE(read);
+    EXPECT_EQ(held, fromFile);
+
+    // A file that cannot be read: the texts stay, the step after reading does not run.
+    EXPECT_EQ(errorOf([&] {
+                  loadSavedPrediction(held, ws.file("無い.kty"), racers, stats, ws.path(), none,
+                                      [&] { read = true; });
+              }),
+              "ファイルが見つかりません");
+    EXPECT_FALSE(read);
+    EXPECT_EQ(savedPredictionLines(held), saved);
+}
+
 TEST_F(SavedPrediction, AFailedSaveLeavesTheEarlierFileAndTheSavedTexts) {
     typeExampleFigures();
     saveSheet(sheet, exampleTexts(), ws.path());

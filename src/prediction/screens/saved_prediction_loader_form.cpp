@@ -52,21 +52,22 @@ void TForm7::FormCreate() {
 
 void TForm7::Button1Click() {
     AppData& data = sheet_.data();
-    resetEntryCourses(sheet_.sheet());
     const auto chosen = chooseOpenFile(this, QString::fromStdString(data.workspace.string()),
                                        QStringLiteral("*.kty"));
+    std::optional<std::filesystem::path> file;
     if (chosen) {
-        readSavedPrediction(sheet_.sheet(),
-                            std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
-        setLabelText(label2_, QStringLiteral("処理が終わりました。"));
-        setLabelText(label3_, QStringLiteral("予測プログラムに移行します。"));
-        for (QLabel* label : {label2_, label3_}) {
-            label->setEnabled(true);
-            label->show();
-        }
+        file = std::filesystem::path(QFile::encodeName(*chosen).toStdString());
     }
     // A cancelled dialog reads nothing; the saved texts the sheet holds are put back all the same.
-    ApplySavedPrediction(sheet_.sheet(), data.racers, data.stats, data.workspace, sheet_);
+    loadSavedPrediction(sheet_.sheet(), file, data.racers, data.stats, data.workspace, sheet_,
+                        [this] {
+                            setLabelText(label2_, QStringLiteral("処理が終わりました。"));
+                            setLabelText(label3_, QStringLiteral("予測プログラムに移行します。"));
+                            for (QLabel* label : {label2_, label3_}) {
+                                label->setEnabled(true);
+                                label->show();
+                            }
+                        });
     leaveScreen(this);
 }
 

@@ -133,14 +133,9 @@ void TForm10::FormCreate() {
     update();
 
     setLabelText(label1_, fromCp932(stadiumName_));
-    const Stadium* stadium = findStadiumByName(stadiumName_);
-    if (stadium == nullptr) {
-        throw errors::fileNotFound();  // no stadium has that name, so it has no file
-    }
-    loadAll(data_.stats, stadiumFilePath(data_.workspace, *stadium));
     TendencyReport report;
-    BuildTendencyReport(data_.stats, report,
-                        [this](const ReportSection& section) { showSection(section); });
+    buildStadiumReport(reportedStadium(stadiumName_), data_.workspace, data_.stats, report,
+                       [this](const ReportSection& section) { showSection(section); });
 }
 
 void TForm10::showSection(const ReportSection& section) {
