@@ -13,6 +13,7 @@
 #include "stadiums/batch_import.h"
 #include "stadiums/screens/tendency_menu_form.h"
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/screens.h"
 #include "ui/widgets.h"
 
@@ -119,8 +120,7 @@ TForm1::TForm1(AppData& data) : data_(data) {
     for (const auto& item : items) {
         QAction* action = menu->addAction(item.caption);
         action->setObjectName(QString::fromLatin1(item.name));
-        connect(action, &QAction::triggered, this,
-                [this, handler = item.handler] { guarded([&] { (this->*handler)(); }); });
+        connectHandler(action, &QAction::triggered, this, item.handler);
     }
     client->setFixedSize(823, 603);
     adjustSize();

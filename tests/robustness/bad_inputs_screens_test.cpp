@@ -19,6 +19,7 @@
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
 #include "ui/dialogs.h"
+#include "ui/selector.h"
 
 namespace kyotei::app {
 namespace {
@@ -98,8 +99,8 @@ TEST(BadInputsOnScreens, ASaveUnderANameThatLeavesTheWorkspaceIsRefused) {
     const auto before = test::snapshot(w.ws.path());
     for (const char* stadium : {"../x", "a/b", "a\\b", ".", ".."}) {
         errors.messages.clear();
-        sheet->setSelectorText(child<QComboBox>(sheet, "ComboBox7"), q(stadium));
-        sheet->setSelectorText(child<QComboBox>(sheet, "ComboBox8"), QString());
+        setSelectorText(child<QComboBox>(sheet, "ComboBox7"), q(stadium));
+        setSelectorText(child<QComboBox>(sheet, "ComboBox8"), QString());
         click(child<QPushButton>(sheet, "Button3"));
         EXPECT_EQ(errors.messages, QStringList{q("ファイル名の指定が間違っています.")}) << stadium;
         EXPECT_FALSE(child<QLabel>(sheet, "Label29")->isVisible());

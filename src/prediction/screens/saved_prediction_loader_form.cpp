@@ -8,6 +8,7 @@
 #include "prediction/saved_prediction.h"
 #include "prediction/screens/prediction_sheet_form.h"
 #include "ui/dialogs.h"
+#include "ui/handlers.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -39,8 +40,8 @@ TForm7::TForm7(QWidget* opener, TForm4& sheet)
                              120, 36, kButtonStyle);
     auto* cancel = makeButton(this, QStringLiteral("Button2"), QStringLiteral("キャンセル"), 203,
                               146, 120, 36, kButtonStyle);
-    connect(start, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    onClick(start, this, &TForm7::Button1Click);
+    onClick(cancel, this, &TForm7::Button2Click);
 }
 
 void TForm7::FormCreate() {

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "racers/screens/racer_profile_form.h"
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/list_box.h"
 #include "ui/widgets.h"
 
@@ -21,15 +22,15 @@ TForm3::TForm3(QWidget* opener, AppData& data)
     listBox1_ = new ListBox(this);
     listBox1_->setObjectName(QStringLiteral("ListBox1"));
     listBox1_->setGeometry(112, 64, 145, 145);
-    listBox1_->onMouseDown = [this] { guarded([this] { ListBox1MouseDown(); }); };
-    listBox1_->onMouseUp = [this] { guarded([this] { ListBox1MouseUp(); }); };
+    listBox1_->onMouseDown = guardedHandler(this, &TForm3::ListBox1MouseDown);
+    listBox1_->onMouseUp = guardedHandler(this, &TForm3::ListBox1MouseUp);
 
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("表示"), 56, 240, 75,
                                25, {.pixels = 19, .bold = true});
     auto* button2 = makeButton(this, QStringLiteral("Button2"), QStringLiteral("メニューに戻る"),
                                168, 240, 75, 25, {.pixels = 19, .bold = true});
-    connect(button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    onClick(button1, this, &TForm3::Button1Click);
+    onClick(button2, this, &TForm3::Button2Click);
 }
 
 void TForm3::FormCreate() {

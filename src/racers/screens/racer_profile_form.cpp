@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -69,7 +70,7 @@ TForm6::TForm6(QWidget* opener, RacerRecord racer)
     }
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("戻る"), 272, 664,
                                75, 25, {.pixels = 19, .bold = true});
-    connect(button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    onClick(button1, this, &TForm6::Button1Click);
 }
 
 void TForm6::FormCreate() {

@@ -23,6 +23,7 @@
 #include "sheet_fixture.h"
 #include "stadium_files.h"
 #include "support/ui_helpers.h"
+#include "ui/selector.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -329,8 +330,8 @@ TEST_F(PredictionSheetForm, CodeSettingAListTextRunsNoHandler) {
     TForm4* f = openWithData();
     ASSERT_TRUE(activate(f));
     list(f, 9)->setFocus(Qt::OtherFocusReason);
-    f->setSelectorText(list(f, 9), u("追い風５ｍ以上"));
-    f->setSelectorText(list(f, 1), u("見知らぬ　人"));
+    setSelectorText(list(f, 9), u("追い風５ｍ以上"));
+    setSelectorText(list(f, 1), u("見知らぬ　人"));
     EXPECT_EQ(list(f, 9)->currentText(), u("追い風５ｍ以上"));
     EXPECT_EQ(list(f, 1)->currentText(), u("見知らぬ　人"));
     // Not even when the list loses the focus.
