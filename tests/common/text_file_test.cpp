@@ -71,12 +71,7 @@ TEST(TextFile, TextEndsAtCtrlZButRawBytesGoOn) {
 
 TEST(TextFile, MissingFileIsFileNotFound) {
     TempWorkspace ws;
-    try {
-        readLines(ws.file("none.txt"));
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "ファイルが見つかりません");
-    }
+    EXPECT_EQ(test::errorOf([&] { readLines(ws.file("none.txt")); }), "ファイルが見つかりません");
 }
 
 TEST(TextFile, WritesCrLfAndReplacesWhole) {
@@ -94,12 +89,8 @@ TEST(TextFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
          {FileStep::Create, FileStep::Write, FileStep::Flush, FileStep::Rename}) {
         test::FaultyFileSystem files(
             [failing](FileStep step) { return step == failing ? ENOSPC : 0; });
-        try {
-            writeFileAtomic(ws.file("f.txt"), "new\r\n", files);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), "I/O エラー (28)");
-        }
+        EXPECT_EQ(test::errorOf([&] { writeFileAtomic(ws.file("f.txt"), "new\r\n", files); }),
+                  "I/O エラー (28)");
         EXPECT_EQ(ws.read("f.txt"), "old\r\n");
         EXPECT_EQ(ws.listing(), std::vector<std::string>{"f.txt"});
     }

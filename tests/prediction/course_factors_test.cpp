@@ -15,7 +15,7 @@ using test::sj;
 using test::stadiumNamed;
 using test::TempWorkspace;
 using test::Wins;
-using test::writeStadiumFiles;
+using test::writeStadiumWins;
 
 using Factors = std::array<float, 6>;
 
@@ -66,7 +66,7 @@ class CourseFactorFiles : public ::testing::Test {
 };
 
 TEST_F(CourseFactorFiles, RateAgainstAverage) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     compute("児島");
     // Course 1: 0.25 against 0.2; the others 0.15 against 0.16 (trunc of 937.5).
     EXPECT_EQ(sheet.courseFactor, Factors({1.249f, 0.937f, 0.937f, 0.937f, 0.937f, 0.937f}));
@@ -86,7 +86,7 @@ TEST_F(CourseFactorFiles, RateAgainstAverage) {
 }
 
 TEST_F(CourseFactorFiles, FileOrderDecidesTheTableColumns) {
-    writeStadiumFiles(ws, [](const Stadium& s) { return Wins{s.filePosition, 1, 1, 1, 1, 1}; });
+    writeStadiumWins(ws, [](const Stadium& s) { return Wins{s.filePosition, 1, 1, 1, 1, 1}; });
     compute("");
     for (const Stadium& s : stadiumsInDisplayOrder()) {
         const auto column = static_cast<std::size_t>(s.filePosition - 1);
@@ -96,7 +96,7 @@ TEST_F(CourseFactorFiles, FileOrderDecidesTheTableColumns) {
 }
 
 TEST_F(CourseFactorFiles, ANameThatIsNoneOfTheStadiumsGivesOne) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     for (const char* name : {"", "江戸", "児島 ", "児島　", "こじま"}) {
         sheet.courseFactor.fill(0.5f);
         compute(name);
@@ -106,7 +106,7 @@ TEST_F(CourseFactorFiles, ANameThatIsNoneOfTheStadiumsGivesOne) {
 }
 
 TEST_F(CourseFactorFiles, StadiumWonOnlyByBoatOne) {
-    writeStadiumFiles(ws, [](const Stadium& s) {
+    writeStadiumWins(ws, [](const Stadium& s) {
         return s.name == stadiumNamed("蒲郡").name ? Wins{12, 0, 0, 0, 0, 0}
                                                    : Wins{5, 1, 1, 1, 1, 1};
     });
@@ -120,13 +120,13 @@ TEST_F(CourseFactorFiles, StadiumWonOnlyByBoatOne) {
 }
 
 TEST_F(CourseFactorFiles, IdenticalFilesGiveOneWhereTheRateIsNotZero) {
-    writeStadiumFiles(ws, [](const Stadium&) { return Wins{7, 3, 2, 1, 1, 1}; });
+    writeStadiumWins(ws, [](const Stadium&) { return Wins{7, 3, 2, 1, 1, 1}; });
     compute("大村");
     EXPECT_EQ(sheet.courseFactor, Factors({1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(CourseFactorFiles, OnlyTheTrifectaCountsMatter) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     compute("児島");
     const Factors before = sheet.courseFactor;
     // Other sections filled in, and a file cut after its 120th line.
@@ -142,7 +142,7 @@ TEST_F(CourseFactorFiles, OnlyTheTrifectaCountsMatter) {
 }
 
 TEST_F(CourseFactorFiles, FailuresWhileReadingKeepTheFactors) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     const Factors kept{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
 
     // Every file is read, so a missing one fails whatever the name.
@@ -153,7 +153,7 @@ TEST_F(CourseFactorFiles, FailuresWhileReadingKeepTheFactors) {
         EXPECT_EQ(sheet.courseFactor, kept);
     }
 
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     auto lines = test::stadiumLines({1, 1, 1, 1, 1, 1});
     lines[40] = "1 ";
     writeFileAtomic(stadiumFilePath(ws.path(), stadiumNamed("宮島")), joinLinesCrLf(lines));
@@ -169,7 +169,7 @@ TEST_F(CourseFactorFiles, FailuresWhileReadingKeepTheFactors) {
 }
 
 TEST_F(CourseFactorFiles, AStadiumWithoutARaceFails) {
-    writeStadiumFiles(ws, [](const Stadium& s) {
+    writeStadiumWins(ws, [](const Stadium& s) {
         return s.name == stadiumNamed("唐津").name ? Wins{} : Wins{5, 1, 1, 1, 1, 1};
     });
     const Factors kept{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
@@ -183,7 +183,7 @@ TEST_F(CourseFactorFiles, AStadiumWithoutARaceFails) {
 }
 
 TEST_F(CourseFactorFiles, ACourseNobodyWonFailsAtThatCourse) {
-    writeStadiumFiles(ws, [](const Stadium& s) {
+    writeStadiumWins(ws, [](const Stadium& s) {
         return s.filePosition % 2 == 0 ? Wins{6, 2, 0, 2, 0, 0} : Wins{4, 4, 0, 2, 0, 0};
     });
     sheet.courseFactor.fill(0.5f);
@@ -196,7 +196,7 @@ TEST_F(CourseFactorFiles, ACourseNobodyWonFailsAtThatCourse) {
 }
 
 TEST_F(CourseFactorFiles, CountsBeyondTheIntegerRangeAreAnErrorNotAWrap) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     const Factors kept{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
     sheet.courseFactor = kept;
     auto lines = test::stadiumLines({1, 1, 1, 1, 1, 1});

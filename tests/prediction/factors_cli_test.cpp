@@ -61,7 +61,7 @@ TEST(FactorsCommand, ANameThatIsNoStadiumGivesOneButReadsEveryFile) {
 
 TEST(FactorsCommand, AStadiumWithoutARaceIsAnError) {
     TempWorkspace ws;
-    test::writeStadiumFiles(
+    test::writeStadiumWins(
         ws, [](const Stadium& s) { return s.filePosition == 9 ? Wins{} : Wins{3, 2, 1, 1, 1, 1}; });
     const auto r = runCli(ws.path(), {"factors", "桐生"});
     EXPECT_EQ(r.status, 1);

@@ -52,12 +52,7 @@ TEST(RacerTable, LineEndsCtrlZAndEmptyLines) {
 TEST(RacerTable, MissingFileLeavesTheTableUnchanged) {
     TempWorkspace ws;
     RacerTable table = parseRacerTable("1234NAME\r\n");
-    try {
-        loadRacerTable(table, ws.path());
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "ファイルが見つかりません");
-    }
+    EXPECT_EQ(test::errorOf([&] { loadRacerTable(table, ws.path()); }), "ファイルが見つかりません");
     EXPECT_EQ(table.count(), 1u);
 }
 

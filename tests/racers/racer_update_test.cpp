@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "samples/lzh_writer.h"
 #include "samples/racer_lines.h"
+#include "support/stadium_files.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -27,9 +28,11 @@ const std::array<std::string_view, 24> kStadiums = {
 struct Workspace : TempWorkspace {
     Workspace() {
         write("kdata.txt", "old racers\r\n");
-        for (const auto name : kStadiums) {
-            write(std::string(name) + ".txt", std::string(name) + "\r\n");
-        }
+        test::writeStadiumFiles(path(), [](const Stadium& s) {
+            StadiumStats stats;
+            stats.values[0] = s.displayPosition;  // each file its own
+            return stats;
+        });
         write("fan2404.txt", "new racers\r\n");
     }
     std::map<std::string, std::string> contents() const {
@@ -82,12 +85,7 @@ TEST(RacerUpdate, RefusedChoicesChangeNothing) {
     std::filesystem::create_symlink("fan2404.txt", ws.file("link.txt"));
     const auto before = ws.contents();
     for (const auto& c : cases) {
-        try {
-            replaceRacerFile(ws.path(), c.chosen);
-            ADD_FAILURE() << "replaced by " << c.chosen;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::errorOf([&] { replaceRacerFile(ws.path(), c.chosen); }), c.message);
         EXPECT_EQ(ws.contents(), before) << c.chosen;
     }
 }
@@ -215,12 +213,7 @@ TEST(RacerUpdate, LayoutOfEveryLineIsChecked) {
             EXPECT_NO_THROW(checkRacerFileLayout(text, "f.txt"));
             continue;
         }
-        try {
-            checkRacerFileLayout(text, "f.txt");
-            ADD_FAILURE() << "accepted";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::errorOf([&] { checkRacerFileLayout(text, "f.txt"); }), c.message);
     }
     EXPECT_THROW(checkRacerFileLayout("", "f.txt"), Error);
     EXPECT_NO_THROW(checkRacerFileLayout(good + "\r\n\x1A"
@@ -268,12 +261,8 @@ TEST(RacerUpdate, ARefusedDownloadChangesNothing) {
         SCOPED_TRACE(c.file);
         Workspace ws;
         const auto before = ws.contents();
-        try {
-            installRacerFile(ws.path(), downloads.file(c.file));
-            ADD_FAILURE() << "installed";
-        } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        const auto e = test::errorOf([&] { installRacerFile(ws.path(), downloads.file(c.file)); });
+        EXPECT_NE(e.text().find(c.message), std::string::npos) << e;
         EXPECT_EQ(ws.contents(), before);
     }
 }

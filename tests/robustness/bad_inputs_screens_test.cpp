@@ -16,6 +16,7 @@
 #include "stadiums/screens/tendency_menu_form.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
+#include "support/stadium_files.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
 #include "ui/dialogs.h"
@@ -42,9 +43,7 @@ struct Workspace {
         for (const char* t : {"1-2-3", "2-1-3", "3-1-2", "4-1-2", "5-1-2", "6-1-2"}) {
             recordTrifecta(stats, t, "1000");
         }
-        for (const Stadium& s : stadiumsInDisplayOrder()) {
-            saveAll(stats, stadiumFilePath(ws.path(), s));
-        }
+        test::writeStadiumFiles(ws.path(), stats);
         ws.writeLines("kdata.txt", {samples::racerLine({.number = "4001", .name = "青波　一郎"})});
     }
 };

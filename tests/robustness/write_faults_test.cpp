@@ -49,12 +49,9 @@ void runSweep(const Sweep& sweep) {
             sweep.prepare(ws);
             const auto before = ws.listing();
             test::FaultyFileSystem failing = test::FaultyFileSystem::failingStep(n, err);
-            try {
-                sweep.operation(ws, failing);
-                ADD_FAILURE() << "step " << n << " failed silently";
-            } catch (const Error& e) {
-                EXPECT_EQ(std::string(e.what()), "I/O エラー (" + std::to_string(err) + ")");
-            }
+            EXPECT_EQ(test::errorOf([&] { sweep.operation(ws, failing); }),
+                      "I/O エラー (" + std::to_string(err) + ")")
+                << "step " << n;
             const std::string now = ws.exists(sweep.target) ? ws.read(sweep.target) : "";
             EXPECT_TRUE(now == sweep.oldContent || now == sweep.newContent)
                 << "step " << n << ": the target is neither old nor new";

@@ -15,6 +15,7 @@
 #include "stadiums/batch_import.h"
 #include "support/cli_runner.h"
 #include "support/faulty_file_system.h"
+#include "support/stadium_files.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -93,11 +94,11 @@ TEST(BatchCrash, AKillAtAnyStepOfTheCommitLeavesNoneOrAllAfterTheNextImportStart
     inputs.push_back(downloads.file("k241009.lzh"));
 
     TempWorkspace ws;
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
+    test::writeStadiumFiles(ws.path(), [](const Stadium& s) {
         StadiumStats stats;
         stats.values[0] = s.displayPosition;
-        saveAll(stats, stadiumFilePath(ws.path(), s));
-    }
+        return stats;
+    });
     const Snapshot none = snapshot(ws.path());
     importResultsBatch(inputs, ws.path());
     const Snapshot all = snapshot(ws.path());
@@ -143,9 +144,7 @@ TEST(BatchCrash, ReadingCommandsCompleteAnInterruptedCommitFirst) {
     const std::vector<fs::path> inputs = {downloads.file(day.fileName)};
 
     TempWorkspace ws;
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
-        saveAll(StadiumStats{}, stadiumFilePath(ws.path(), s));
-    }
+    test::writeStadiumFiles(ws.path());
     const Snapshot none = snapshot(ws.path());
     importResultsBatch(inputs, ws.path());
     const Snapshot all = snapshot(ws.path());

@@ -18,6 +18,7 @@
 #include "samples/lzh_writer.h"
 #include "samples/results_file.h"
 #include "support/faulty_file_system.h"
+#include "support/stadium_files.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -34,14 +35,14 @@ using test::snapshot;
 // Every entry of a folder, hidden ones included, with its bytes.
 // The 24 stadium files, some holding counts already (so that the import adds to them).
 void createStadiumFiles(const fs::path& workspace) {
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
+    test::writeStadiumFiles(workspace, [](const Stadium& s) {
         StadiumStats stats;
         stats.values[0] = s.displayPosition;  // 1-2-3
         stats.values[150] = 1000 * s.displayPosition;
         stats.values[300] = s.displayPosition;  // box {1,2,3}
         stats.values[335] = 1000 * s.displayPosition;
-        saveAll(stats, stadiumFilePath(workspace, s));
-    }
+        return stats;
+    });
 }
 
 // A workspace with its stadium files and, apart from it, a folder for the downloads.
@@ -198,21 +199,13 @@ TEST(BatchImport, TheOfficialDaysAsFilesAsArchivesAndAsAFolder) {
 
 // --- all or nothing ---------------------------------------------------------------------------
 
-std::string errorText(const std::vector<fs::path>& inputs, const fs::path& workspace,
-                      std::string* cause = nullptr, FileSystem* files = nullptr) {
-    try {
+test::ThrownError errorText(const std::vector<fs::path>& inputs, const fs::path& workspace,
+                            FileSystem& files = systemFileSystem()) {
+    return test::errorOf([&] {
         BatchOptions options;
-        if (files != nullptr) {
-            options.files = files;
-        }
+        options.files = &files;
         importResultsBatch(inputs, workspace, options);
-    } catch (const Error& e) {
-        if (cause != nullptr) {
-            *cause = e.message();
-        }
-        return e.what();
-    }
-    return "";
+    });
 }
 
 TEST(BatchImport, AFailingThirdDayChangesNoFileAndNamesTheDay) {
@@ -251,10 +244,9 @@ TEST(BatchImport, AFailingThirdDayChangesNoFileAndNamesTheDay) {
         }
         const Snapshot before = snapshot(s.workspace.path());
         const auto files = fiveDays(s, c.third);
-        std::string cause;
-        EXPECT_EQ(errorText(files, s.workspace.path(), &cause),
-                  files[2].string() + c.where + c.cause);
-        EXPECT_EQ(cause, c.cause);
+        const auto e = errorText(files, s.workspace.path());
+        EXPECT_EQ(e, files[2].string() + c.where + c.cause);
+        EXPECT_EQ(e.message(), c.cause);
         EXPECT_EQ(snapshot(s.workspace.path()), before);
     }
 }
@@ -309,7 +301,7 @@ TEST(BatchImport, ACommitThatFailsBeforeItsJournalChangesNothing) {
             int seen = 0;
             test::FaultyFileSystem faulty(
                 [&](FileStep step) { return step == failing && ++seen == nth ? ENOSPC : 0; });
-            const std::string message = errorText(files, s.workspace.path(), nullptr, &faulty);
+            const std::string message = errorText(files, s.workspace.path(), faulty);
             const char* names[] = {"桐生.txt", "戸田.txt", "江戸川.txt", ".kyotei-import-journal"};
             EXPECT_EQ(message,
                       std::string(failing == FileStep::Rename ? names[3] : names[nth - 1]) +
@@ -339,7 +331,7 @@ TEST(BatchImport, ACommitCutShortIsCompletedByTheNextImport) {
         test::FaultyFileSystem faulty([&](FileStep step) {
             return step == FileStep::Rename && ++renames == nth + 1 ? EIO : 0;  // +1: the journal's
         });
-        const std::string message = errorText(files, s.workspace.path(), nullptr, &faulty);
+        const std::string message = errorText(files, s.workspace.path(), faulty);
         EXPECT_NE(message.find("I/O エラー (5) (取り込みは次の取り込みの始めに完了します)"),
                   std::string::npos)
             << message;

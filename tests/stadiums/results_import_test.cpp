@@ -484,14 +484,10 @@ TEST(ResultsWalk, AnErrorStopsTheWalkAtItsLine) {
         Walked w;
         const std::string bytes = file({blockLines("01", kKiryu, twelveRaces()), c.secondBlock,
                                         blockLines("03", sj("江戸川［成績］"), twelveRaces())});
-        try {
-            w.walk(bytes);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.message(), c.message);
-            EXPECT_EQ(e.place().line, c.line);
-            EXPECT_STREQ(e.what(), c.message);  // no file named: the message alone
-        }
+        const auto e = test::errorOf([&] { w.walk(bytes); });
+        EXPECT_EQ(e, c.message);  // no file named: the message alone
+        EXPECT_EQ(e.message(), c.message);
+        EXPECT_EQ(e.place().line, c.line);
         EXPECT_EQ(utf8(w.ended), std::vector<std::string>{"桐生"});
         EXPECT_EQ(total(w.of("桐生"), Section::TrifectaCount), 12);
         EXPECT_EQ(total(w.of("江戸川"), Section::TrifectaCount), 0);
@@ -511,13 +507,11 @@ TEST(ResultsWalk, TheHandlersErrorStopsTheWalkAtTheStadiumLine) {
         void endBlock(const Stadium&, StadiumStats&) override {}
     };
     Refusing refusing;
-    try {
-        applyRaceResults(file({blockLines("02", kToda, twelveRaces())}), refusing, {});
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
-        EXPECT_EQ(e.place().line, 3u);
-    }
+    const auto e = test::errorOf(
+        [&] { applyRaceResults(file({blockLines("02", kToda, twelveRaces())}), refusing, {}); });
+    EXPECT_EQ(e, "ファイルが見つかりません");
+    EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
+    EXPECT_EQ(e.place().line, 3u);
 }
 
 // --- generated files -----------------------------------------------------------------------

@@ -48,18 +48,10 @@ TEST(ResultsSource, AFolderStandsForItsDownloadedNamesInDateOrder) {
 
 TEST(ResultsSource, AMissingInputIsTheFileErrorInIt) {
     TempWorkspace ws;
-    const Error e = [&] {
-        try {
-            listResultsSources({ws.path(), ws.file("K991231.TXT")});
-        } catch (const Error& error) {
-            return error;
-        }
-        return errors::other("(no error)");
-    }();
+    const auto e = test::errorOf([&] { listResultsSources({ws.path(), ws.file("K991231.TXT")}); });
+    EXPECT_EQ(e, ws.file("K991231.TXT").string() + ": ファイルが見つかりません");
     EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
     EXPECT_EQ(e.place().file, ws.file("K991231.TXT").string());
-    EXPECT_EQ(std::string(e.what()),
-              ws.file("K991231.TXT").string() + ": ファイルが見つかりません");
 }
 
 TEST(ResultsSource, TheDayKeyIgnoresTheLetterCaseAndTheArchive) {
@@ -127,20 +119,11 @@ TEST(ResultsSource, ArchivesThatHoldNoDayAreErrors) {
          "LZH 書庫 'x/a.lzh' の 'k200803.txt' が壊れています (CRC が合いません)"},
     };
     for (const auto& c : cases) {
-        try {
-            resultsTexts(c.bytes, "x/a.lzh");
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::errorOf([&] { resultsTexts(c.bytes, "x/a.lzh"); }), c.message);
     }
     TempWorkspace ws;
-    try {
-        readResultsSource(ws.file("K999999.TXT"));
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "ファイルが見つかりません");
-    }
+    EXPECT_EQ(test::errorOf([&] { readResultsSource(ws.file("K999999.TXT")); }),
+              "ファイルが見つかりません");
 }
 
 }  // namespace

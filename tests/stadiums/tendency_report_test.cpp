@@ -187,13 +187,11 @@ TEST(TendencyReport, ZeroTotalStopsAtItsSectionAndKeepsTheEarlierOnes) {
         SCOPED_TRACE(c.what);
         TendencyReport report;
         std::vector<ReportKind> seen;
-        try {
-            BuildTendencyReport(c.stats, report,
-                                [&](const ReportSection& s) { seen.push_back(s.kind); });
-            FAIL() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::errorOf([&] {
+                      BuildTendencyReport(c.stats, report,
+                                          [&](const ReportSection& s) { seen.push_back(s.kind); });
+                  }),
+                  c.message);
         ASSERT_EQ(report.sections.size(), c.completed);
         EXPECT_EQ(seen.size(), c.completed);
         const ReportKind order[] = {ReportKind::Trifecta, ReportKind::TrifectaBox};

@@ -80,7 +80,7 @@ class PredictionSheetForm : public ::testing::Test {
     TForm4* open() { return createScreen<TForm4>(opener, data); }
     TForm4* openWithData() {
         ws.writeLines("kdata.txt", test::sheetRacerLines());
-        test::writeStadiumFiles(ws, exampleWins);
+        test::writeStadiumWins(ws, exampleWins);
         return open();
     }
     static QComboBox* list(TForm4* f, int n) {
@@ -428,7 +428,7 @@ TEST_F(PredictionSheetForm, FilledSheetScreenshot) {
 }
 
 TEST_F(PredictionSheetForm, WithoutRacerFileTheSheetStaysEmpty) {
-    test::writeStadiumFiles(ws, exampleWins);
+    test::writeStadiumWins(ws, exampleWins);
     data.racers = parseRacerTable(test::sheetRacerLines().front());  // kept as it is
     TForm4* f = open();
     EXPECT_EQ(recorder.messages, QStringList{u("ファイルが見つかりません.")});
@@ -502,7 +502,7 @@ TEST_F(PredictionSheetForm, TheDemoWorkspacePredictsAnOrder) {
     ASSERT_EQ(QProcess::execute(QString::fromUtf8(KYOTEI_DEMO_TOOL),
                                 {QString::fromStdString(ws.path().string())}),
               0);
-    test::writeStadiumFiles(ws, [](const Stadium& s) {
+    test::writeStadiumWins(ws, [](const Stadium& s) {
         const std::int32_t p = s.filePosition;
         return Wins{400 + 3 * p, 180 - p, 130 + p, 110, 90 + (p % 5), 60};
     });
