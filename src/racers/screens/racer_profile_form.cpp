@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "racers/screens/racer_browser_form.h"
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -47,7 +47,8 @@ bool isTermCount(std::size_t row) {
 
 }  // namespace
 
-TForm6::TForm6(QWidget* opener, AppData& /*data*/) : Screen(opener, QStringLiteral("Form6")) {
+TForm6::TForm6(QWidget* opener, RacerRecord racer)
+    : Screen(opener, QStringLiteral("Form6")), racer_(std::move(racer)) {
     setWindowTitle(QStringLiteral("選手データ表示"));
     setFont(screenFont({.pixels = 12}));
     setBackground(this, colors::white);
@@ -69,15 +70,11 @@ TForm6::TForm6(QWidget* opener, AppData& /*data*/) : Screen(opener, QStringLiter
     }
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("戻る"), 272, 664,
                                75, 25, {.pixels = 19, .bold = true});
-    connect(button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    onClick(button1, this, &TForm6::Button1Click);
 }
 
 void TForm6::FormCreate() {
-    RacerRecord racer;
-    if (const auto* browser = qobject_cast<const TForm3*>(opener())) {
-        racer = browser->currentRacer();
-    }
-    const ProfileTexts texts = profileTexts(racer);
+    const ProfileTexts texts = profileTexts(racer_);
     for (std::size_t row = 0; row < texts.size(); ++row) {
         setLabelText(valueLabels_[row], fromCp932(texts[row]));
     }
