@@ -1,7 +1,6 @@
 // End-to-end tests of kyotei-cli import as the batch import (folders, archives, progress on a
 // terminal, a kill at any moment) and of kyotei-cli update-racers.
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -90,55 +89,6 @@ TEST(BatchCli, AFileWithoutResultsIsAnErrorAndChangesNothing) {
     }
 }
 
-// Runs kyotei-cli with its standard error on a terminal (a pseudo-terminal) and its standard
-// output on a pipe; returns what each received.
-std::pair<std::string, std::string> runOnTerminal(const std::vector<std::string>& args) {
-    int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-        throw std::runtime_error("no pseudo-terminal");
-    }
-    int out[2];
-    if (::pipe(out) != 0) {
-        throw std::runtime_error("no pipe");
-    }
-    std::vector<std::string> all = {KYOTEI_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, slave, 2);
-    posix_spawn_file_actions_addclose(&actions, master);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(slave);
-    ::close(out[1]);
-    if (rc != 0) {
-        throw std::runtime_error("cannot start kyotei-cli");
-    }
-    auto drain = [](int fd) {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return text;
-    };
-    std::string stdoutText = drain(out[0]);    // ends when the program exits
-    std::string terminalText = drain(master);  // what is left in the terminal, then EIO
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(out[0]);
-    ::close(master);
-    return {stdoutText, terminalText};
-}
-
 TEST(BatchCli, OnATerminalProgressGoesToStandardError) {
     TempWorkspace ws;
     ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
@@ -146,8 +96,10 @@ TEST(BatchCli, OnATerminalProgressGoesToStandardError) {
     for (const auto& day : samples::generateSeason(3, 2024, 4, 1, 5)) {
         downloads.write(day.fileName, day.bytes);
     }
-    const auto [out, terminal] =
-        runOnTerminal({"-C", ws.path().string(), "import", downloads.path().string()});
+    const auto r =
+        test::runCliOnTerminal({"-C", ws.path().string(), "import", downloads.path().string()});
+    const std::string& out = r.out;
+    const std::string& terminal = r.err;
     EXPECT_EQ(summaryHead(out).substr(0, 8), "5 days, ") << out;
     // The line is redrawn in place ("\r") and ends with the last day and a line break.
     EXPECT_EQ(terminal.front(), '\r') << terminal;
@@ -155,10 +107,10 @@ TEST(BatchCli, OnATerminalProgressGoesToStandardError) {
     EXPECT_NE(terminal.find(" MB"), std::string::npos) << terminal;
     EXPECT_TRUE(terminal.ends_with("\r\n")) << terminal;  // the terminal turns "\n" into CR LF
 
-    const auto [quietOut, quietTerminal] =
-        runOnTerminal({"-C", ws.path().string(), "import", "--quiet", downloads.path().string()});
-    EXPECT_EQ(quietOut, "");
-    EXPECT_EQ(quietTerminal, "");
+    const auto quiet = test::runCliOnTerminal(
+        {"-C", ws.path().string(), "import", "--quiet", downloads.path().string()});
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
 }
 
 // --- a kill at any moment ------------------------------------------------------------------

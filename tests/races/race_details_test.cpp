@@ -333,7 +333,7 @@ TEST(RaceDetails, CancelledRacesAndAStadiumWithoutData) {
 
 // The real days hold no void pool, special payout or void race: a constructed block shows them.
 TEST(RaceDetails, VoidPoolsSpecialPayoutsAndAVoidRace) {
-    const ResultsDay day = readRaceDetails(test::fixture("results/details_void_pools_special.TXT"));
+    const ResultsDay day = readRaceDetails(test::fixture("results/details_void_pools_tokubarai.TXT"));
     ASSERT_EQ(day.meetings.size(), 1u);
     const MeetingResults& m = day.meetings.front();
     ASSERT_EQ(m.races.size(), 12u);
@@ -415,7 +415,7 @@ class BrokenLayout : public ::testing::TestWithParam<Broken> {};
 
 std::vector<std::string> fixtureLines() {
     std::vector<std::string> lines;
-    const std::string text = test::fixture("results/details_void_pools_special.TXT");
+    const std::string text = test::fixture("results/details_void_pools_tokubarai.TXT");
     LineReader reader(text);
     while (!reader.eof()) {
         lines.emplace_back(reader.next());
