@@ -10,30 +10,10 @@
 #include <optional>
 
 #include "common/error.h"
+#include "common/file_descriptor.h"
 
 namespace kyotei {
 namespace {
-
-class Fd {
-  public:
-    explicit Fd(int fd) noexcept : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const noexcept { return fd_; }
-    int release() noexcept {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
 
 // The status of an existing file that the running user may write; nothing for a new file.
 std::optional<struct stat> checkMayReplace(const std::filesystem::path& target) {
@@ -78,7 +58,7 @@ class SystemNewFile final : public NewFile {
     }
 
   private:
-    Fd fd_;
+    FileDescriptor fd_;
 };
 
 class SystemFileSystem final : public FileSystem {
@@ -121,7 +101,7 @@ class SystemFileSystem final : public FileSystem {
     }
 
     void flushFolder(const std::filesystem::path& folder) override {
-        const Fd dir(
+        const FileDescriptor dir(
             ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.get() >= 0) {
             ::fsync(dir.get());  // best effort: some file systems refuse it for folders

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "common/error.h"
+#include "common/file_descriptor.h"
 
 namespace kyotei {
 namespace {
@@ -19,22 +20,6 @@ constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr std::string_view kTemporaryUnique = "XXXXXX";  // made unique by mkostemp
 // The size of the parts written at a time.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
-
-class Fd {
-  public:
-    explicit Fd(int fd) noexcept : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const noexcept { return fd_; }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -47,7 +32,7 @@ std::string readFileBytes(const std::filesystem::path& path) {
 }
 
 std::string readRawFileBytes(const std::filesystem::path& path) {
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         throw errors::fromErrno(errno);
     }
