@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/byte_text.h"
+#include "racers/racer_table.h"
 
 namespace kyotei {
 namespace {
@@ -55,9 +56,10 @@ bool racerMatchesQuery(std::string_view racerLine, std::string_view cp932Query) 
     }
     std::string digits;
     if (digitsOf(query, digits)) {
-        return cutBytes(racerLine, 1, 4).starts_with(digits);
+        return cutField(racerLine, racer_layout::kRegistration).starts_with(digits);
     }
-    const std::vector<std::string_view> name = charactersWithoutSpaces(cutBytes(racerLine, 5, 20));
+    const std::vector<std::string_view> name =
+        charactersWithoutSpaces(cutField(racerLine, racer_layout::kName));
     return std::search(name.begin(), name.end(), query.begin(), query.end()) != name.end();
 }
 

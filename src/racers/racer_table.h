@@ -39,6 +39,9 @@ inline constexpr std::array<FixedField, 6> kCoursePlaceRates = {
     digitsField("3 コースの複勝率", 112, 4), digitsField("4 コースの複勝率", 125, 4),
     digitsField("5 コースの複勝率", 138, 4), digitsField("6 コースの複勝率", 151, 4),
 };
+// The last day of the period the line's figures were computed over (算出期間 (至), YYYYMMDD):
+// read where a line holds it, never required of a line (not among kFields).
+inline constexpr FixedField kPeriodEnd = textField("算出期間 (至)", 188, 8);
 // Every field, in column order.
 inline constexpr std::array<FixedField, 19> kFields = {
     kRegistration,

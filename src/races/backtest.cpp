@@ -18,7 +18,6 @@ namespace {
 constexpr double kZ95 = 1.959963984540054;  // the two-sided 95% point of the normal law
 constexpr std::size_t kProgressEvery = 256;
 constexpr std::int32_t kStake = 100;
-constexpr std::size_t kPeriodEndColumn = 188;  // kdata.txt: 算出期間 (至), YYYYMMDD
 
 constexpr std::array<std::string_view, kMethodCount> kMethodNames = {"sheet", "boat1",
                                                                      "course_order", "rate_only"};
@@ -266,7 +265,7 @@ Interval wilsonInterval(std::int64_t hits, std::int64_t n) {
 std::optional<RaceDate> racerFilePeriodEnd(const RacerTable& racers) {
     std::optional<RaceDate> latest;
     for (const std::string& line : racers.lines) {
-        const std::string_view text = cutBytes(line, kPeriodEndColumn, kPeriodEndColumn + 7);
+        const std::string_view text = cutField(line, racer_layout::kPeriodEnd);
         if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string_view::npos) {
             continue;
         }

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/byte_text.h"
 #include "prediction/course_factors.h"
 #include "prediction/scoring.h"
 #include "prediction/screens/race_card_chooser_form.h"
@@ -310,8 +309,9 @@ void TForm4::offerRacers(QStandardItemModel& matches, const QString& typed) {
             continue;
         }
         const std::string& name = listedRacers_.names[k];
-        auto* item = new QStandardItem(fromCp932(racerNameWithoutPadding(name)) +
-                                       QStringLiteral("  ") + fromCp932(cutBytes(line, 1, 4)));
+        auto* item =
+            new QStandardItem(fromCp932(racerNameWithoutPadding(name)) + QStringLiteral("  ") +
+                              fromCp932(cutField(line, racer_layout::kRegistration)));
         item->setData(fromCp932(name), kCompletionTextRole);
         item->setData(static_cast<qulonglong>(k), kListedIndexRole);
         item->setEditable(false);
