@@ -1,8 +1,10 @@
 #include "races/generated_days.h"
 
 #include <algorithm>
+#include <set>
 
 #include "samples/racer_lines.h"
+#include "stadiums/results_source.h"
 
 namespace kyotei::test {
 
@@ -158,6 +160,42 @@ GeneratedWorkspace::GeneratedWorkspace() {
         writer.writeCardDay({2021, 4, day}, rows, "generated");
     }
     writer.commit();
+}
+
+OfficialDaysWorkspace::OfficialDaysWorkspace() {
+    RaceDatabase db(path());
+    RaceDatabase::Writer writer = db.begin();
+    std::set<std::string> registrations;
+    for (const char* name : {"k191031.lzh", "k200803.lzh", "k201121.lzh", "k231118.lzh"}) {
+        const ResultsDay day = readRaceDetails(
+            readResultsSource(std::filesystem::path(KYOTEI_TEST_DATA_DIR) / "archives" / name)
+                .front()
+                .bytes);
+        for (const MeetingResults& m : day.meetings) {
+            for (const RaceDetails& r : m.races) {
+                for (const BoatResult& b : r.boats) {
+                    registrations.insert(b.registration);
+                }
+            }
+        }
+        writer.writeResultsDay(day, name);
+    }
+    writer.commit();
+    std::vector<std::string> lines;
+    for (const std::string& number : registrations) {
+        if (number == "4420") {
+            continue;
+        }
+        samples::RacerFields f;
+        f.number = number;
+        f.name = number == "4506" ? "稗田　聖也" : "選手";
+        const int n = std::stoi(number);
+        for (std::size_t c = 0; c < 6; ++c) {
+            f.placeRates[c] = "0" + std::to_string(100 + (n * 7 + static_cast<int>(c) * 131) % 800);
+        }
+        lines.push_back(samples::racerLine(f));
+    }
+    writeLines("kdata.txt", lines);
 }
 
 }  // namespace kyotei::test

@@ -1,6 +1,6 @@
-// Generated results days in a workspace's kyotei.db, for the backtest's tests and its screen's:
-// four stadiums, twelve races a day, with cancelled and void races, boats that did not finish,
-// dead heats, swapped courses, pools that did not stand or paid 特払い, racers missing from
+// Generated and official results days in a workspace's kyotei.db, for the backtest's tests and its
+// screen's: four stadiums, twelve races a day, with cancelled and void races, boats that did not
+// finish, dead heats, swapped courses, pools that did not stand or paid 特払い, racers missing from
 // kdata.txt and race cards for some days.
 #pragma once
 
@@ -55,6 +55,14 @@ struct GeneratedWorkspace {
     std::map<std::string, std::string> kdata;  // registration -> line
 
     GeneratedWorkspace();
+};
+
+// A workspace whose kyotei.db holds the four official days of tests/data/archives
+// (2019-10-31, 2020-08-03, 2020-11-21, 2023-11-18) and whose kdata.txt holds every racer of them
+// (place rates made from the registration number, 4506 named 稗田　聖也) but 4420, who is left
+// out.
+struct OfficialDaysWorkspace : TempWorkspace {
+    OfficialDaysWorkspace();
 };
 
 }  // namespace kyotei::test
