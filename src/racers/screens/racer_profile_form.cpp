@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "racers/screens/racer_browser_form.h"
+#include "racers/screens/racer_races_form.h"
+#include "races/racer_races.h"
 #include "ui/error_report.h"
 #include "ui/widgets.h"
 
@@ -47,7 +49,8 @@ bool isTermCount(std::size_t row) {
 
 }  // namespace
 
-TForm6::TForm6(QWidget* opener, AppData& /*data*/) : Screen(opener, QStringLiteral("Form6")) {
+TForm6::TForm6(QWidget* opener, AppData& data)
+    : Screen(opener, QStringLiteral("Form6")), workspace_(data.workspace) {
     setWindowTitle(QStringLiteral("選手データ表示"));
     setFont(screenFont({.pixels = 12}));
     setBackground(this, colors::white);
@@ -70,14 +73,16 @@ TForm6::TForm6(QWidget* opener, AppData& /*data*/) : Screen(opener, QStringLiter
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("戻る"), 272, 664,
                                75, 25, {.pixels = 19, .bold = true});
     connect(button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    auto* button2 = makeButton(this, QStringLiteral("Button2"), QStringLiteral("直近成績"), 472,
+                               664, 100, 25, {.pixels = 19, .bold = true});
+    connect(button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
 }
 
 void TForm6::FormCreate() {
-    RacerRecord racer;
     if (const auto* browser = qobject_cast<const TForm3*>(opener())) {
-        racer = browser->currentRacer();
+        racer_ = browser->currentRacer();
     }
-    const ProfileTexts texts = profileTexts(racer);
+    const ProfileTexts texts = profileTexts(racer_);
     for (std::size_t row = 0; row < texts.size(); ++row) {
         setLabelText(valueLabels_[row], fromCp932(texts[row]));
     }
@@ -85,6 +90,10 @@ void TForm6::FormCreate() {
 
 void TForm6::Button1Click() {
     leaveScreen(this);
+}
+
+void TForm6::Button2Click() {
+    openScreen<TRacerRacesForm>(this, racer_, latestRacesOf(workspace_, racer_.registration));
 }
 
 }  // namespace kyotei::app

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 
 #include "racers/racer_profile.h"
+#include "racers/racer_table.h"
 #include "ui/app_data.h"
 #include "ui/screens.h"
 
@@ -19,8 +21,11 @@ class TForm6 : public Screen {
 
     void FormCreate();
     void Button1Click();  // 戻る
+    void Button2Click();  // 直近成績: the racer's latest races from the race database
 
   private:
+    std::filesystem::path workspace_;
+    RacerRecord racer_;
     std::array<QLabel*, kProfileRowCount> valueLabels_{};
 };
 
