@@ -10,6 +10,7 @@
 
 #include "common/text_file.h"
 #include "samples/results_file.h"
+#include "stadiums/batch_import.h"
 #include "stadiums/results_import.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"

@@ -15,6 +15,7 @@
 #include "stadiums/batch_import.h"
 #include "stadiums/screens/tendency_menu_form.h"
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/screens.h"
 #include "ui/widgets.h"
 
@@ -123,8 +124,7 @@ TForm1::TForm1(AppData& data) : data_(data) {
     for (const auto& item : items) {
         QAction* action = menu->addAction(item.caption);
         action->setObjectName(QString::fromLatin1(item.name));
-        connect(action, &QAction::triggered, this,
-                [this, handler = item.handler] { guarded([&] { (this->*handler)(); }); });
+        connectHandler(action, &QAction::triggered, this, item.handler);
     }
     client->setFixedSize(823, 603);
     adjustSize();
@@ -168,7 +168,7 @@ std::unique_ptr<TForm1> startUp(AppData& data) {
     auto form1 = std::make_unique<TForm1>(data);
     // An import interrupted while committing its stadium files is completed first, so that no
     // screen reads a half-written batch.
-    guarded([&] { recoverPendingImport(data.workspace); });
+    guarded([&] { recoverPendingImport(data.workspace, *data.files); });
     // The racer browser and the prediction sheet, created without being shown, each load
     // kdata.txt when they are created.
     createScreen<TForm3>(form1.get(), data);

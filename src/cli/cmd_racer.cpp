@@ -3,7 +3,6 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "common/byte_text.h"
 #include "common/cp932.h"
 #include "common/error.h"
 #include "racers/racer_profile.h"
@@ -12,11 +11,11 @@
 namespace kyotei::cli {
 namespace {
 
-// The line of the first racer, in line order, whose registration number (bytes 1-4) is the
-// key or whose name without its padding is the key.
+// The line of the first racer, in line order, whose registration number is the key or whose
+// name without its padding is the key.
 std::optional<std::string> findRacer(const RacerTable& table, std::string_view key) {
     for (std::size_t k = 0; k < table.count(); ++k) {
-        if (cutBytes(table.lines[k], 1, 4) == key ||
+        if (cutField(table.lines[k], racer_layout::kRegistration) == key ||
             racerNameWithoutPadding(table.names[k]) == key) {
             return table.lines[k];
         }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 
 #include "cli/cli.h"
@@ -92,13 +93,6 @@ void printJson(std::FILE* out, std::string_view stadiumUtf8, const TendencyRepor
     printLine(out, text);
 }
 
-// A stadium without a recorded race has no report: the same message as its screen.
-void requireRecordedRace(const StadiumStats& stats, const Stadium& stadium) {
-    if (!recordsAnyRace(stats)) {
-        throw errors::other(noRecordedRaceText(stadium.name));
-    }
-}
-
 }  // namespace
 
 int runReport(Context& ctx) {
@@ -123,42 +117,44 @@ int runReport(Context& ctx) {
         throw UsageError("report needs a stadium name");
     }
     const auto cp932Name = utf8ToCp932Strict(*name);
-    const Stadium* stadium = cp932Name ? findStadiumByName(*cp932Name) : nullptr;
-    if (stadium == nullptr) {
-        throw errors::fileNotFound();  // as opening the file of an unknown name would be
+    if (!cp932Name) {
+        throw errors::fileNotFound();  // a name CP932 cannot hold is no stadium's either
     }
-    const std::string stadiumUtf8 = cp932ToUtf8(stadium->name);
+    const Stadium& stadium = reportedStadium(*cp932Name);
+    const std::string stadiumUtf8 = cp932ToUtf8(stadium.name);
 
-    StadiumStats stats;
-    TendencyReport report;
+    // The screen form and CSV print each section as it is built, after a first line; JSON
+    // prints the whole report (and the error that cut it short) at the end.
+    std::function<void(const ReportSection&)> printSection;
     switch (format) {
         case Format::Screen:
             printLine(ctx.out, stadiumUtf8);
-            loadAll(stats, stadiumFilePath(ctx.workspace, *stadium));
-            requireRecordedRace(stats, *stadium);
-            BuildTendencyReport(stats, report,
-                                [&](const ReportSection& s) { printScreenSection(ctx.out, s); });
-            return 0;
+            printSection = [&](const ReportSection& s) { printScreenSection(ctx.out, s); };
+            break;
         case Format::Csv:
             printLine(ctx.out,
                       "section,outcome,count,payout_sum,rate_percent,average_payout,"
                       "expected_amount");
-            loadAll(stats, stadiumFilePath(ctx.workspace, *stadium));
-            requireRecordedRace(stats, *stadium);
-            BuildTendencyReport(stats, report,
-                                [&](const ReportSection& s) { printCsvSection(ctx.out, s); });
-            return 0;
+            printSection = [&](const ReportSection& s) { printCsvSection(ctx.out, s); };
+            break;
         case Format::Json:
-            try {
-                loadAll(stats, stadiumFilePath(ctx.workspace, *stadium));
-                requireRecordedRace(stats, *stadium);
-                BuildTendencyReport(stats, report);
-            } catch (const Error& e) {
-                printJson(ctx.out, stadiumUtf8, report, std::string(e.what()));
-                throw;
-            }
-            printJson(ctx.out, stadiumUtf8, report, std::nullopt);
-            return 0;
+            break;
+    }
+    StadiumStats stats;
+    TendencyReport report;
+    try {
+        if (!buildStadiumReport(stadium, ctx.workspace, stats, report, printSection)) {
+            // The same message as the screen shows in place of the report.
+            throw errors::other(noRecordedRaceText(stadium.name));
+        }
+    } catch (const Error& e) {
+        if (format == Format::Json) {
+            printJson(ctx.out, stadiumUtf8, report, std::string(e.what()));
+        }
+        throw;
+    }
+    if (format == Format::Json) {
+        printJson(ctx.out, stadiumUtf8, report, std::nullopt);
     }
     return 0;
 }

@@ -9,22 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "common/error.h"
 
 namespace kyotei {
 namespace {
 
-IoFaultHook& faultHook() {
-    static IoFaultHook hook;
-    return hook;
-}
-
-int injectedFault(IoStep step) {
-    const IoFaultHook& hook = faultHook();
-    return hook ? hook(step) : 0;
-}
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::string_view kTemporaryUnique = "XXXXXX";  // made unique by mkostemp
+// The size of the parts written at a time.
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
 class Fd {
   public:
@@ -37,24 +31,12 @@ class Fd {
         }
     }
     int get() const noexcept { return fd_; }
-    int release() noexcept {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
   private:
     int fd_;
 };
 
 }  // namespace
-
-void flushFolder(const std::filesystem::path& folder) {
-    const Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        ::fsync(dir.get());  // best effort: some file systems refuse it for folders
-    }
-}
 
 std::string readFileBytes(const std::filesystem::path& path) {
     std::string data = readRawFileBytes(path);
@@ -152,121 +134,69 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines) {
     return out;
 }
 
-namespace {
-
-// The status of an existing target that the running user may write; nothing for a new file.
-std::optional<struct stat> checkMayReplace(const std::filesystem::path& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) {
-        return std::nullopt;  // a new file: the folder decides when it is created
-    }
-    // As the system decides for the running user (its effective ids, groups and any ACL), not
-    // by the mode bits alone: the superuser may write a 0444 file, another user may not.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        throw errors::accessDenied();
-    }
-    return st;
+std::string temporaryNamePattern(std::string_view targetName) {
+    std::string name = ".";
+    name += targetName;
+    name += kTemporaryMark;
+    name += kTemporaryUnique;
+    return name;
 }
 
-}  // namespace
+std::optional<std::string> temporaryTarget(std::string_view name) {
+    const std::size_t tail = kTemporaryMark.size() + kTemporaryUnique.size();
+    if (name.size() < 2 + tail || name.front() != '.' ||
+        name.substr(name.size() - tail, kTemporaryMark.size()) != kTemporaryMark ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::string(name.substr(1, name.size() - 1 - tail));
+}
 
 std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
-                                           std::string_view content) {
-    const std::filesystem::path folder = target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    if (const int err = injectedFault(IoStep::Create)) {
-        throw errors::fromErrno(err);
-    }
-    const std::optional<struct stat> existing = checkMayReplace(target);
-    Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        throw errors::fromErrno(errno);
-    }
-    const std::filesystem::path temp(pattern);
-    auto fail = [&](int err) {
-        ::close(fd.release());
-        ::unlink(temp.c_str());
-        throw errors::fromErrno(err);
-    };
-    if (existing) {
-        // The replacement keeps the permission bits of the file it replaces, and its owner and
-        // group where the user may give them (the owner's change first: it clears set-id bits).
-        if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
-            [[maybe_unused]] const int ignored =
-                ::fchown(fd.get(), existing->st_uid, existing->st_gid);
+                                           std::string_view content, FileSystem& files) {
+    std::string name =
+        (target.parent_path() / temporaryNamePattern(target.filename().string())).string();
+    std::unique_ptr<NewFile> file = files.createUnique(name, target);
+    const std::filesystem::path temp(name);
+    try {
+        for (std::size_t done = 0; done < content.size();) {
+            const std::string_view chunk = content.substr(done, kWriteChunk);
+            file->write(chunk);
+            done += chunk.size();
         }
-        ::fchmod(fd.get(), existing->st_mode & 07777);
-    } else {
-        // The mode an ordinary new file would get.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd.get(), 0666 & ~mask);
-    }
-
-    std::size_t done = 0;
-    while (done < content.size()) {
-        if (const int err = injectedFault(IoStep::Write)) {
-            fail(err);
-        }
-        const std::size_t chunk = std::min<std::size_t>(content.size() - done, 1 << 20);
-        const ssize_t n = ::write(fd.get(), content.data() + done, chunk);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (const int err = injectedFault(IoStep::Flush)) {
-        fail(err);
-    }
-    if (::fsync(fd.get()) != 0) {
-        fail(errno);
-    }
-    if (::close(fd.release()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw errors::fromErrno(err);
+        file->flushAndClose();
+    } catch (const Error&) {
+        file.reset();
+        removeQuietly(files, temp);
+        throw;
     }
     return temp;
 }
 
-void renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+void renameOver(const std::filesystem::path& from, const std::filesystem::path& to,
+                FileSystem& files) {
     try {
-        renameFile(from, to);
+        renameFile(from, to, files);
     } catch (const Error&) {
-        ::unlink(from.c_str());
+        removeQuietly(files, from);
         throw;
     }
 }
 
-void renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    renameFileUnflushed(from, to);
-    flushFolder(to.parent_path());
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                FileSystem& files) {
+    files.rename(from, to);
+    files.flushFolder(to.parent_path());
 }
 
-void renameFileUnflushed(const std::filesystem::path& from, const std::filesystem::path& to) {
-    int err = injectedFault(IoStep::Rename);
-    if (err == 0 && ::rename(from.c_str(), to.c_str()) != 0) {
-        err = errno;
-    }
-    if (err != 0) {
-        throw errors::fromErrno(err);
-    }
+void writeFileAtomic(const std::filesystem::path& target, std::string_view content,
+                     FileSystem& files) {
+    renameOver(writeTemporaryBeside(target, content, files), target, files);
 }
 
-void writeFileAtomic(const std::filesystem::path& target, std::string_view content) {
-    renameOver(writeTemporaryBeside(target, content), target);
-}
-
-void writeLinesAtomic(const std::filesystem::path& target, const std::vector<std::string>& lines) {
-    writeFileAtomic(target, joinLinesCrLf(lines));
-}
-
-void setIoFaultHook(IoFaultHook hook) {
-    faultHook() = std::move(hook);
+void writeLinesAtomic(const std::filesystem::path& target, const std::vector<std::string>& lines,
+                      FileSystem& files) {
+    writeFileAtomic(target, joinLinesCrLf(lines), files);
 }
 
 }  // namespace kyotei

@@ -1,13 +1,16 @@
 // Text files of the workspace: read whole (a Ctrl+Z byte ends the file), split into lines that
 // end with CR LF or LF; written whole with CR LF line ends into a temporary file beside the
-// target, flushed, and renamed over it, so a failure leaves the old file intact.
+// target, flushed, and renamed over it, so a failure leaves the old file intact. Writes go
+// through a FileSystem (the system's unless a test hands in another).
 #pragma once
 
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/file_system.h"
 
 namespace kyotei {
 
@@ -43,35 +46,37 @@ std::vector<std::string> readLines(const std::filesystem::path& path);
 // The lines joined, each followed by CR LF.
 std::string joinLinesCrLf(const std::vector<std::string>& lines);
 
+// Temporary files: a file is replaced by writing its new bytes to the hidden temporary file
+// ".<name>.tmp-XXXXXX" beside it (the X made unique), which is then renamed over it. The names
+// are made and recognised here only.
+//
+// The name pattern of a temporary file of the file named `targetName`.
+std::string temporaryNamePattern(std::string_view targetName);
+// The name of the file whose temporary file is named `name`, or nothing when `name` is not the
+// name of a temporary file.
+std::optional<std::string> temporaryTarget(std::string_view name);
+
 // Every writer of the program goes through here. An existing target that the running user may
 // not write, as the system decides for that user (its effective ids, groups and ACLs), is
 // refused with the access-denied error ("ファイルへのアクセスが拒否されました") before anything is
-// created. Then the bytes go to a new hidden temporary file in the target's folder, flushed to
-// disk; returns its path. The temporary file has the permission bits of the target it will
-// replace (and its owner and group where the user may give them), or those of a new file. On
-// failure nothing is left behind and the file error is thrown.
+// created. Then the bytes go to a new temporary file beside the target, flushed to disk; returns
+// its path. The temporary file has the permission bits of the target it will replace (and its
+// owner and group where the user may give them), or those of a new file. On failure nothing is
+// left behind and the file error is thrown.
 std::filesystem::path writeTemporaryBeside(const std::filesystem::path& target,
-                                           std::string_view content);
+                                           std::string_view content,
+                                           FileSystem& files = systemFileSystem());
 // Renames `from` over `to` and flushes the folder. On failure `from` is removed.
-void renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+void renameOver(const std::filesystem::path& from, const std::filesystem::path& to,
+                FileSystem& files = systemFileSystem());
 // Renames `from` to `to` (replacing `to` atomically) and flushes the folder. On failure both
 // files stay as they were.
-void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-// The same without flushing the folder: for a series of renames in one folder followed by one
-// flushFolder.
-void renameFileUnflushed(const std::filesystem::path& from, const std::filesystem::path& to);
-// Makes the renames and removals in a folder durable (best effort: some file systems refuse to
-// flush a folder).
-void flushFolder(const std::filesystem::path& folder);
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                FileSystem& files = systemFileSystem());
 // writeTemporaryBeside, then renameOver.
-void writeFileAtomic(const std::filesystem::path& target, std::string_view content);
-void writeLinesAtomic(const std::filesystem::path& target, const std::vector<std::string>& lines);
-
-// A seam for tests: before each step of a write (creating the temporary file, each write call,
-// the flush, the rename) the hook is asked for an errno value to fail that step with; 0 lets
-// it run. An empty hook, the default, lets everything run.
-enum class IoStep { Create, Write, Flush, Rename };
-using IoFaultHook = std::function<int(IoStep step)>;
-void setIoFaultHook(IoFaultHook hook);
+void writeFileAtomic(const std::filesystem::path& target, std::string_view content,
+                     FileSystem& files = systemFileSystem());
+void writeLinesAtomic(const std::filesystem::path& target, const std::vector<std::string>& lines,
+                      FileSystem& files = systemFileSystem());
 
 }  // namespace kyotei

@@ -192,7 +192,8 @@ class Fetcher {
                     reason = *defect + " (" + bodyDescription(response) + ")";
                     continue;
                 }
-                writeFileAtomic(item.path, response.body);
+                writeFileAtomic(item.path, response.body,
+                                options_.files != nullptr ? *options_.files : systemFileSystem());
                 progress_.bytes += response.body.size();
                 settle(item, FileOutcome::Fetched, attempt, {});
                 return true;

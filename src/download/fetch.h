@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_system.h"
 #include "download/http_client.h"
 #include "download/official_archives.h"
 
@@ -65,6 +66,7 @@ struct FetchOptions {
     // Called before the first file and after each file.
     std::function<void(const FetchProgress&)> progress;
     FetchClock* clock = nullptr;  // nullptr: systemClock()
+    FileSystem* files = nullptr;  // where the archives are written; nullptr: systemFileSystem()
 };
 
 enum class FileOutcome { Fetched, AlreadyThere, NotPublished, Failed };

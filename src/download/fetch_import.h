@@ -11,7 +11,7 @@ namespace kyotei::download {
 
 // Imports the results archives the fetch found or fetched (FetchSummary::held) into the
 // stadium files of the workspace, all or nothing; a span that holds none imports nothing.
-// Errors are the batch import's ImportError.
+// Errors are the batch import's.
 BatchSummary importFetched(const FetchSummary& fetched, const std::filesystem::path& workspace,
                            const BatchOptions& options = {});
 

@@ -89,7 +89,7 @@ std::filesystem::path savedPredictionPath(const std::filesystem::path& workspace
 }
 
 std::filesystem::path saveSheet(PredictionSheet& sheet, const SheetListTexts& texts,
-                                const std::filesystem::path& workspace) {
+                                const std::filesystem::path& workspace, FileSystem& files) {
     sheet.stadiumName = texts.stadium;
     sheet.raceName = texts.race;
     const std::filesystem::path file =
@@ -106,7 +106,7 @@ std::filesystem::path saveSheet(PredictionSheet& sheet, const SheetListTexts& te
         boat.motorText = generalNumberText(boat.motorFigure);
         boat.boatText = generalNumberText(boat.boatFigure);
     }
-    writeLinesAtomic(file, savedPredictionLines(saved));
+    writeLinesAtomic(file, savedPredictionLines(saved), files);
     setSavedFields(sheet, savedPredictionLines(saved));
     return file;
 }
@@ -171,9 +171,13 @@ void ApplySavedPrediction(PredictionSheet& sheet, const RacerTable& racers, Stad
 
 void loadSavedPrediction(PredictionSheet& sheet, const std::filesystem::path& file,
                          const RacerTable& racers, StadiumStats& shared,
-                         const std::filesystem::path& workspace, SavedPredictionView& view) {
+                         const std::filesystem::path& workspace, SavedPredictionView& view,
+                         const std::function<void()>& afterRead) {
     resetEntryCourses(sheet);
     readSavedPrediction(sheet, file);
+    if (afterRead) {
+        afterRead();
+    }
     ApplySavedPrediction(sheet, racers, shared, workspace, view);
 }
 

@@ -12,9 +12,13 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/file_system.h"
 
 #include "prediction/prediction_sheet.h"
 #include "racers/racer_table.h"
@@ -64,7 +68,8 @@ struct SheetListTexts {
 // created, or the file error of the write. Either way stadiumName and raceName have taken their
 // texts, the other saved texts are unchanged and an earlier file of that name stays intact.
 std::filesystem::path saveSheet(PredictionSheet& sheet, const SheetListTexts& texts,
-                                const std::filesystem::path& workspace);
+                                const std::filesystem::path& workspace,
+                                FileSystem& files = systemFileSystem());
 
 // The confirmation shown after a save (CP932): "処理が終わりました。" + stadium + race +
 // "と言うファイルを作成しました。" (the extension is not shown).
@@ -123,10 +128,13 @@ void resetEntryCourses(PredictionSheet& sheet);
 void ApplySavedPrediction(PredictionSheet& sheet, const RacerTable& racers, StadiumStats& shared,
                           const std::filesystem::path& workspace, SavedPredictionView& view);
 
-// A whole load without a screen: resetEntryCourses, readSavedPrediction of the file, then
-// ApplySavedPrediction.
+// The load of a saved sheet, as the loader screen and the command line make it, once a file has
+// been chosen: resetEntryCourses; readSavedPrediction of the file and `afterRead` (may be empty;
+// the loader shows its messages there); then ApplySavedPrediction. A file that cannot be read
+// ends it before `afterRead`, with the saved texts as they were.
 void loadSavedPrediction(PredictionSheet& sheet, const std::filesystem::path& file,
                          const RacerTable& racers, StadiumStats& shared,
-                         const std::filesystem::path& workspace, SavedPredictionView& view);
+                         const std::filesystem::path& workspace, SavedPredictionView& view,
+                         const std::function<void()>& afterRead = {});
 
 }  // namespace kyotei

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "common/byte_text.h"
 #include "common/numbers.h"
 
 namespace kyotei {
@@ -12,20 +11,13 @@ namespace {
 // The rate a present boat counts when its place rate from the course is 0.
 constexpr float kLeastPlaceRate = 0.1f;
 
-constexpr std::size_t kPlaceRateWidth = 4;
-
 float scoreOf(const PredictionSheet& sheet, int boat, float motor, float boatFigure) {
     const BoatEntry& entry = sheet.boat(boat);
-    // All six fields are converted, whichever course is used.
-    std::array<float, kCourseCount> placeRates{};
-    for (int c = 1; c <= kCourseCount; ++c) {
-        const std::size_t first = coursePlaceRateColumn(c);
-        placeRates[static_cast<std::size_t>(c - 1)] =
-            parseSingle(cutBytes(entry.racerLine, first, first + kPlaceRateWidth - 1));
-    }
+    // All six rates are converted, whichever course is used.
+    const std::array<float, kCourseCount> rates = placeRates(decodeRacerRecord(entry.racerLine));
     const int course = entry.course >= 1 && entry.course <= kCourseCount ? entry.course : boat;
     const auto ci = static_cast<std::size_t>(course - 1);
-    float base = placeRates[ci];
+    float base = rates[ci];
     if (base == 0.0f) {
         base = kLeastPlaceRate;
     }
@@ -38,6 +30,14 @@ float scoreOf(const PredictionSheet& sheet, int boat, float motor, float boatFig
 }
 
 }  // namespace
+
+std::array<float, kCourseCount> placeRates(const RacerRecord& racer) {
+    std::array<float, kCourseCount> rates{};
+    for (std::size_t c = 0; c < rates.size(); ++c) {
+        rates[c] = parseSingle(racer.coursePlaceRate[c]);
+    }
+    return rates;
+}
 
 float pulledFigure(float averageFigure, float figure) {
     return storeSingle((static_cast<long double>(averageFigure) + figure) / 2.0L);

@@ -3,6 +3,7 @@
 // from its entry course, and the boats are ranked by score, ties in boat order.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,16 @@ struct PredictionResult {
 // the same sheet computes with the same figures.
 float pulledFigure(float averageFigure, float figure);
 
+// The six place rates of a racer as numbers, by course (each field converted by the decimal
+// rule: a field that is not a number is the conversion error).
+std::array<float, kCourseCount> placeRates(const RacerRecord& racer);
+
 // Scores and ranks the boats of the sheet; `cp932StadiumText` is the stadium list's text.
 // Sets ranking to 1..6, then for each boat in order: an absent boat (empty racer line) scores
-// 0; a present boat converts the six place-rate fields of its line (bytes 86-89, 99-102, ...
-// 151-154) to numbers, takes the one of its entry course (its own boat number when the course
-// is not 1 to 6), counts a rate of 0 as 0.1, and multiplies as above with its correction, the
-// course's factors and its pulled figures. Then five bubble passes order scores and ranking
+// 0; a present boat takes the place rates of its decoded line (all six converted), the one of
+// its entry course (its own boat number when the course is not 1 to 6), counts a rate of 0 as
+// 0.1, and multiplies as above with its correction, the course's factors and its pulled
+// figures. Then five bubble passes order scores and ranking
 // from the highest score down; equal scores are never exchanged.
 //
 // A place-rate field or correction that is not a number is the conversion error ("'%s' は

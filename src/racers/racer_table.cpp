@@ -1,13 +1,12 @@
 #include "racers/racer_table.h"
 
-#include "common/byte_text.h"
 #include "common/text_file.h"
 
 namespace kyotei {
 namespace {
 
-std::string cut(std::string_view line, std::size_t first, std::size_t last) {
-    return std::string(cutBytes(line, first, last));
+std::string cut(std::string_view line, const FixedField& field) {
+    return std::string(cutField(line, field));
 }
 
 }  // namespace
@@ -18,7 +17,7 @@ RacerTable parseRacerTable(std::string_view bytes) {
     do {
         const std::string_view line = reader.next();
         table.lines.emplace_back(line);
-        table.names.emplace_back(cutBytes(line, 5, 20));
+        table.names.emplace_back(cutField(line, racer_layout::kName));
     } while (!reader.eof());
     return table;
 }
@@ -74,23 +73,23 @@ std::string_view racerNameWithoutPadding(std::string_view name) noexcept {
 }
 
 RacerRecord decodeRacerRecord(std::string_view line) {
+    namespace layout = racer_layout;
     RacerRecord r;
-    r.registration = cut(line, 1, 4);
-    r.name = cut(line, 5, 20);
-    r.birthplace = cut(line, 36, 39);
-    r.racerClass = cut(line, 40, 41);
-    r.birthDate = cut(line, 42, 48);
-    r.gender = cut(line, 49, 49);
-    r.age = cut(line, 50, 51);
-    r.weight = cut(line, 55, 56);
-    r.bloodType = cut(line, 57, 58);
-    r.winRate = cut(line, 59, 62);
-    r.finalsThisTerm = cut(line, 76, 77);
-    r.winsThisTerm = cut(line, 78, 79);
-    r.averageStart = cut(line, 80, 82);
-    for (int c = 1; c <= 6; ++c) {
-        const std::size_t first = coursePlaceRateColumn(c);
-        r.coursePlaceRate[static_cast<std::size_t>(c - 1)] = cut(line, first, first + 3);
+    r.registration = cut(line, layout::kRegistration);
+    r.name = cut(line, layout::kName);
+    r.birthplace = cut(line, layout::kBirthplace);
+    r.racerClass = cut(line, layout::kRacerClass);
+    r.birthDate = cut(line, layout::kBirthDate);
+    r.gender = cut(line, layout::kGender);
+    r.age = cut(line, layout::kAge);
+    r.weight = cut(line, layout::kWeight);
+    r.bloodType = cut(line, layout::kBloodType);
+    r.winRate = cut(line, layout::kWinRate);
+    r.finalsThisTerm = cut(line, layout::kFinalsThisTerm);
+    r.winsThisTerm = cut(line, layout::kWinsThisTerm);
+    r.averageStart = cut(line, layout::kAverageStart);
+    for (std::size_t c = 0; c < r.coursePlaceRate.size(); ++c) {
+        r.coursePlaceRate[c] = cut(line, layout::kCoursePlaceRates[c]);
     }
     return r;
 }

@@ -1,6 +1,6 @@
 // kdata.txt, the national racer data file: one fixed-width CP932 line per racer. The RacerTable
-// keeps its lines in line order and the name (bytes 5-20) of each; fields are cut by byte column
-// and stay raw bytes.
+// keeps its lines in line order and the name of each; fields are cut by byte column (the table
+// racer_layout below, the only statement of the columns) and stay raw bytes.
 #pragma once
 
 #include <array>
@@ -11,37 +11,81 @@
 #include <string_view>
 #include <vector>
 
+#include "common/layouts.h"
+
 namespace kyotei {
 
 inline constexpr std::string_view kRacerFileName = "kdata.txt";
 
+// The fields of a line that the program reads, by their byte columns; the digit fields are read
+// as numbers.
+namespace racer_layout {
+inline constexpr FixedField kRegistration = digitsField("登録番号", 1, 4);
+inline constexpr FixedField kName = textField("選手名", 5, 16);
+inline constexpr FixedField kBirthplace = textField("出身地", 36, 4);
+inline constexpr FixedField kRacerClass = textField("級別", 40, 2);
+inline constexpr FixedField kBirthDate = textField("生年月日", 42, 7);
+inline constexpr FixedField kGender = textField("性別", 49, 1);
+inline constexpr FixedField kAge = digitsField("年齢", 50, 2);
+inline constexpr FixedField kWeight = digitsField("体重", 55, 2);
+inline constexpr FixedField kBloodType = textField("血液型", 57, 2);
+inline constexpr FixedField kWinRate = digitsField("勝率", 59, 4);
+inline constexpr FixedField kFinalsThisTerm = digitsField("今期優出回数", 76, 2);
+inline constexpr FixedField kWinsThisTerm = digitsField("今期優勝回数", 78, 2);
+inline constexpr FixedField kAverageStart = digitsField("平均スタートタイミング", 80, 3);
+// The place rate from courses 1 to 6, 13 bytes apart.
+inline constexpr std::array<FixedField, 6> kCoursePlaceRates = {
+    digitsField("1 コースの複勝率", 86, 4),  digitsField("2 コースの複勝率", 99, 4),
+    digitsField("3 コースの複勝率", 112, 4), digitsField("4 コースの複勝率", 125, 4),
+    digitsField("5 コースの複勝率", 138, 4), digitsField("6 コースの複勝率", 151, 4),
+};
+// Every field, in column order.
+inline constexpr std::array<FixedField, 19> kFields = {
+    kRegistration,
+    kName,
+    kBirthplace,
+    kRacerClass,
+    kBirthDate,
+    kGender,
+    kAge,
+    kWeight,
+    kBloodType,
+    kWinRate,
+    kFinalsThisTerm,
+    kWinsThisTerm,
+    kAverageStart,
+    kCoursePlaceRates[0],
+    kCoursePlaceRates[1],
+    kCoursePlaceRates[2],
+    kCoursePlaceRates[3],
+    kCoursePlaceRates[4],
+    kCoursePlaceRates[5],
+};
+}  // namespace racer_layout
+
+// A line's fields, cut by racer_layout.
 struct RacerRecord {
-    std::string registration;    // bytes 1-4, the registration number (not shown on the profile)
-    std::string name;            // 5-20, with its padding
-    std::string birthplace;      // 36-39
-    std::string racerClass;      // 40-41
-    std::string birthDate;       // 42-48: era mark, year, month, day
-    std::string gender;          // 49: "1" is male
-    std::string age;             // 50-51
-    std::string weight;          // 55-56
-    std::string bloodType;       // 57-58
-    std::string winRate;         // 59-62, hundredths
-    std::string finalsThisTerm;  // 76-77
-    std::string winsThisTerm;    // 78-79
-    std::string averageStart;    // 80-82, hundredths of a second
-    std::array<std::string, 6> coursePlaceRate;  // 86-89, 99-102, ... 151-154: tenths of a percent
+    std::string registration;  // the registration number (not shown on the profile)
+    std::string name;          // with its padding
+    std::string birthplace;
+    std::string racerClass;
+    std::string birthDate;  // era mark, year, month, day
+    std::string gender;     // "1" is male
+    std::string age;
+    std::string weight;
+    std::string bloodType;
+    std::string winRate;  // hundredths
+    std::string finalsThisTerm;
+    std::string winsThisTerm;
+    std::string averageStart;                    // hundredths of a second
+    std::array<std::string, 6> coursePlaceRate;  // by course: tenths of a percent
 
     bool operator==(const RacerRecord&) const = default;
 };
 
-// The first byte column of the place rate from course c (1 to 6).
-constexpr std::size_t coursePlaceRateColumn(int course) noexcept {
-    return 86 + 13 * static_cast<std::size_t>(course - 1);
-}
-
 struct RacerTable {
     std::vector<std::string> lines;  // entry k-1 is line k of kdata.txt, without its line break
-    std::vector<std::string> names;  // entry k-1 is bytes 5-20 of line k
+    std::vector<std::string> names;  // entry k-1 is the name field of line k
 
     std::size_t count() const noexcept { return lines.size(); }
     void clear() noexcept {

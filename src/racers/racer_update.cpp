@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "common/byte_text.h"
 #include "common/cp932.h"
 #include "common/error.h"
 #include "common/lzh_archive.h"
@@ -34,28 +33,6 @@ Error isCurrentRacerFile(std::string_view shownName) {
     return errors::other("'" + std::string(shownName) + "' は現在の選手データです");
 }
 
-// The fields read as numbers, by their byte columns.
-struct NumberField {
-    std::size_t first;
-    std::size_t last;
-    std::string_view caption;
-};
-constexpr NumberField kNumberFields[] = {
-    {1, 4, "登録番号"},
-    {50, 51, "年齢"},
-    {55, 56, "体重"},
-    {59, 62, "勝率"},
-    {76, 77, "今期優出回数"},
-    {78, 79, "今期優勝回数"},
-    {80, 82, "平均スタートタイミング"},
-    {coursePlaceRateColumn(1), coursePlaceRateColumn(1) + 3, "1 コースの複勝率"},
-    {coursePlaceRateColumn(2), coursePlaceRateColumn(2) + 3, "2 コースの複勝率"},
-    {coursePlaceRateColumn(3), coursePlaceRateColumn(3) + 3, "3 コースの複勝率"},
-    {coursePlaceRateColumn(4), coursePlaceRateColumn(4) + 3, "4 コースの複勝率"},
-    {coursePlaceRateColumn(5), coursePlaceRateColumn(5) + 3, "5 コースの複勝率"},
-    {coursePlaceRateColumn(6), coursePlaceRateColumn(6) + 3, "6 コースの複勝率"},
-};
-
 bool allDigits(std::string_view text) noexcept {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -81,11 +58,11 @@ void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName) {
                                std::to_string(line.size()) + " バイトしかありません (" +
                                    std::to_string(kRacerLineMinimum) + " バイト以上が要ります)");
         }
-        for (const NumberField& f : kNumberFields) {
-            const std::string_view text = cutBytes(line, f.first, f.last);
-            if (!allDigits(text)) {
+        for (const FixedField& f : racer_layout::kFields) {
+            const std::string_view text = cutField(line, f);
+            if (f.kind == FieldKind::Digits && !allDigits(text)) {
                 throw notRacerLine(sourceName, number,
-                                   std::to_string(f.first) + "-" + std::to_string(f.last) +
+                                   std::to_string(f.first) + "-" + std::to_string(f.last()) +
                                        " バイト目の" + std::string(f.caption) + " '" +
                                        cp932ToUtf8(text) + "' が数字ではありません");
             }
@@ -94,7 +71,8 @@ void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName) {
 }
 
 std::size_t installRacerFile(const std::filesystem::path& workspace,
-                             const std::filesystem::path& download, std::string_view shownName) {
+                             const std::filesystem::path& download, std::string_view shownName,
+                             FileSystem& files) {
     const std::string name = shownName.empty() ? download.string() : std::string(shownName);
     const std::filesystem::path current = workspace / std::string(kRacerFileName);
     std::error_code same;
@@ -121,21 +99,20 @@ std::size_t installRacerFile(const std::filesystem::path& workspace,
     // target the user may not write (or any other failure up to there) changes nothing.
     const std::filesystem::path backup = workspace / std::string(kRacerBackupName);
     std::vector<std::filesystem::path> pending;
-    auto removePending = [&pending] {
+    auto removePending = [&pending, &files] {
         for (const auto& p : pending) {
-            std::error_code ignored;
-            std::filesystem::remove(p, ignored);
+            removeQuietly(files, p);
         }
     };
     try {
-        pending.push_back(writeTemporaryBeside(current, bytes));
+        pending.push_back(writeTemporaryBeside(current, bytes, files));
         std::error_code ec;
         if (std::filesystem::is_regular_file(current, ec)) {
-            pending.push_back(writeTemporaryBeside(backup, readRawFileBytes(current)));
-            renameFile(pending.back(), backup);
+            pending.push_back(writeTemporaryBeside(backup, readRawFileBytes(current), files));
+            renameFile(pending.back(), backup, files);
             pending.pop_back();
         }
-        renameFile(pending.front(), current);
+        renameFile(pending.front(), current, files);
     } catch (const Error&) {
         removePending();
         throw;
@@ -181,7 +158,7 @@ bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept {
 }
 
 std::size_t installChosenRacerFile(const std::filesystem::path& workspace,
-                                   std::string_view chosenName) {
+                                   std::string_view chosenName, FileSystem& files) {
     if (chosenName.empty()) {
         throw errors::other("ファイルが選択されていません");
     }
@@ -201,7 +178,7 @@ std::size_t installChosenRacerFile(const std::filesystem::path& workspace,
     if (!std::filesystem::is_regular_file(status)) {
         throw errors::other("'" + shown + "' は通常のファイルではありません");
     }
-    return installRacerFile(workspace, chosen, shown);
+    return installRacerFile(workspace, chosen, shown, files);
 }
 
 }  // namespace kyotei

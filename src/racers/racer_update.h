@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_system.h"
+#include "racers/racer_table.h"
+
 namespace kyotei {
 
 // The name patterns of the chooser's file list, matched in any letter case: the racer data as
@@ -29,7 +32,8 @@ bool isStadiumTendencyFileName(std::string_view cp932Name) noexcept;
 inline constexpr std::string_view kRacerBackupName = "kdata.txt.bak";
 
 // The shortest racer line: every field read from it lies within its first 154 bytes.
-inline constexpr std::size_t kRacerLineMinimum = 154;
+inline constexpr std::size_t kRacerLineMinimum = layoutEnd(racer_layout::kFields);
+static_assert(kRacerLineMinimum == 154);
 
 // Checks that the text is a racer data file: at least one line, and every line (up to a Ctrl+Z
 // byte) at least 154 bytes long with decimal digits in every field read as a number (the
@@ -48,8 +52,8 @@ void checkRacerFileLayout(std::string_view bytes, std::string_view sourceName);
 // kdata.txt is refused as a download ("'kdata.txt' は現在の選手データです"), as is every file
 // that fails the check; either way nothing changes.
 std::size_t installRacerFile(const std::filesystem::path& workspace,
-                             const std::filesystem::path& download,
-                             std::string_view shownName = {});
+                             const std::filesystem::path& download, std::string_view shownName = {},
+                             FileSystem& files = systemFileSystem());
 
 // The chooser's "決定": installs the workspace file named `chosenName` (CP932 bytes) as
 // installRacerFile does, naming it by that name. Refused first, with nothing changed, when no
@@ -57,6 +61,7 @@ std::size_t installRacerFile(const std::filesystem::path& workspace,
 // kdata.txt itself or a stadium tendency file, or does not name an existing regular file.
 // Returns the number of racer lines. Throws kyotei::Error.
 std::size_t installChosenRacerFile(const std::filesystem::path& workspace,
-                                   std::string_view chosenName);
+                                   std::string_view chosenName,
+                                   FileSystem& files = systemFileSystem());
 
 }  // namespace kyotei

@@ -1,7 +1,5 @@
 #include "stadiums/results_import.h"
 
-#include "stadiums/batch_import.h"
-
 #include "common/byte_text.h"
 #include "common/cp932.h"
 #include "common/error.h"
@@ -19,13 +17,14 @@ std::string_view markerOf(std::string_view line) noexcept {
     return lastBytes(firstBytes(line, 6), 3);
 }
 
-// An unlabelled payout line that a dead heat adds after its race's line: bytes 1-15 blank and
-// a trifecta outcome at 16-20.
+// An unlabelled payout line that a dead heat adds after its race's line: blank before the
+// trifecta field and a trifecta outcome in it.
 bool isContinuationLine(std::string_view line) noexcept {
-    if (line.size() < 20 || line.find_first_not_of(' ') < 15) {
+    const FixedField& trifecta = payout_line::kTrifecta;
+    if (line.size() < trifecta.last() || line.find_first_not_of(' ') < trifecta.first - 1) {
         return false;
     }
-    return trifectaIndexOf(cutBytes(line, 16, 20)).has_value();
+    return trifectaIndexOf(cutField(line, trifecta)).has_value();
 }
 
 Error unknownStadium(std::string_view key, std::size_t lineNumber) {
@@ -114,12 +113,14 @@ class Walk {
     }
 
     void recordLine(StadiumStats& stats, std::string_view line) {
-        const std::string_view trifecta = cutBytes(line, 16, 20);
+        const std::string_view trifecta = cutField(line, payout_line::kTrifecta);
         show(trifecta);
-        bool recorded = recordTrifecta(stats, trifecta, cutBytes(line, 21, 28));
-        const std::string_view exacta = cutBytes(line, 50, 52);
+        bool recorded =
+            recordTrifecta(stats, trifecta, cutField(line, payout_line::kTrifectaPayout));
+        const std::string_view exacta = cutField(line, payout_line::kExacta);
         show(exacta);
-        recorded = recordExacta(stats, exacta, cutBytes(line, 53, 60)) || recorded;
+        recorded =
+            recordExacta(stats, exacta, cutField(line, payout_line::kExactaPayout)) || recorded;
         if (recorded) {
             ++blockRaces_;
         }
@@ -142,26 +143,6 @@ class Walk {
 ImportSummary applyRaceResults(std::string_view resultsBytes, ResultsBlockHandler& handler,
                                const ImportStatus& status) {
     return Walk(resultsBytes, handler, status).run();
-}
-
-ImportSummary importRaceResults(const std::filesystem::path& resultsFile,
-                                const std::filesystem::path& workspace, StadiumStats& stats,
-                                const ImportStatus& status) {
-    BatchOptions options;
-    options.status = status;
-    try {
-        BatchSummary batch = importResultsBatch({resultsFile}, workspace, options, &stats);
-        ImportSummary summary;
-        for (DayImport& day : batch.days) {
-            summary.stadiums.insert(summary.stadiums.end(),
-                                    std::make_move_iterator(day.summary.stadiums.begin()),
-                                    std::make_move_iterator(day.summary.stadiums.end()));
-            summary.races += day.summary.races;
-        }
-        return summary;
-    } catch (const Error& e) {
-        throw e.withoutPlace();
-    }
 }
 
 }  // namespace kyotei

@@ -1,6 +1,12 @@
 #include "stadiums/results_source.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <tuple>
 
 #include "common/error.h"
 #include "common/lzh_archive.h"
@@ -18,7 +24,77 @@ bool lessIgnoringCase(std::string_view a, std::string_view b) noexcept {
                                         [](char x, char y) { return upper(x) < upper(y); });
 }
 
+std::string upperText(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), upper);
+    return out;
+}
+
 }  // namespace
+
+bool isDownloadedResultsName(std::string_view name) noexcept {
+    auto has = [&](char first, std::string_view extension) {
+        return name.size() > extension.size() + 1 && name.front() == first &&
+               name.ends_with(extension);
+    };
+    return has('K', ".TXT") || has('k', ".lzh");
+}
+
+std::vector<std::filesystem::path> listResultsSources(
+    const std::vector<std::filesystem::path>& inputs) {
+    std::vector<std::filesystem::path> sources;
+    for (const auto& input : inputs) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(input, ec);
+        if (!std::filesystem::exists(status)) {
+            throw errors::fromErrno(ec && ec.value() != ENOENT ? ec.value() : ENOENT)
+                .inFile(input.string());
+        }
+        if (!std::filesystem::is_directory(status)) {
+            sources.push_back(input);
+            continue;
+        }
+        struct Found {
+            std::string key;   // the name in capitals: the order
+            std::string name;  // then the name itself
+            std::filesystem::path path;
+        };
+        std::vector<Found> found;
+        std::filesystem::directory_iterator it(input, ec);
+        for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            std::error_code typeError;
+            if (isDownloadedResultsName(name) && it->is_regular_file(typeError)) {
+                found.push_back({upperText(name), std::move(name), it->path()});
+            }
+        }
+        if (ec) {
+            throw errors::fromErrno(ec.value()).inFile(input.string());
+        }
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return std::tie(a.key, a.name) < std::tie(b.key, b.name);
+        });
+        for (Found& f : found) {
+            sources.push_back(std::move(f.path));
+        }
+    }
+    return sources;
+}
+
+std::string resultsDayKey(const std::filesystem::path& source, std::string_view member) {
+    return upperText(member.empty() ? source.filename().string() : member);
+}
+
+bool startsLikeArchive(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char head[8] = {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n > 0 && looksLikeLzhArchive(std::string_view(head, static_cast<std::size_t>(n)));
+}
 
 bool isDayMemberName(std::string_view name, const DayFileKind& kind) noexcept {
     constexpr std::string_view kExtension = ".TXT";

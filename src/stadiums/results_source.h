@@ -2,6 +2,11 @@
 // (the results "K191031.TXT", the race card "B191031.TXT"), or such an archive itself
 // ("k191031.lzh", "b191031.lzh"). The kind is told by the content, never by the name: an LZH
 // archive begins with its method "-lh?-" at bytes 3 to 7; anything else is read as a day file.
+//
+// A folder stands for its files named as the official downloads are, "K*.TXT" and "k*.lzh"; the
+// letter case must be as written, so a workspace folder's kdata.txt or fanYYMM.lzh is never
+// taken. They are taken in name order, letter case ignored (so K191031.TXT and k191101.lzh go
+// by date).
 #pragma once
 
 #include <filesystem>
@@ -11,11 +16,29 @@
 
 namespace kyotei {
 
-// One day's text.
+// One day's results text.
 struct ResultsText {
     std::string member;  // the archive member's name; empty for a plain day file
     std::string bytes;   // CP932 text, up to its first Ctrl+Z byte
 };
+
+// True for the name of a file a folder stands for: "K" ... ".TXT" or "k" ... ".lzh", in exactly
+// that letter case, with something between.
+bool isDownloadedResultsName(std::string_view name) noexcept;
+
+// The sources the inputs stand for, in import order: a file as given, a folder as its files of
+// downloaded results names (regular files, not hidden) in name order, letter case ignored. An
+// input that does not exist or a folder that cannot be listed is the file error in that input.
+std::vector<std::filesystem::path> listResultsSources(
+    const std::vector<std::filesystem::path>& inputs);
+
+// The name that tells one day from another: the archive member's name, or the source file's for
+// a plain results file, in capitals ("K191031.TXT" for both k191031.lzh's k191031.txt and
+// K191031.TXT).
+std::string resultsDayKey(const std::filesystem::path& source, std::string_view member);
+
+// True when the file begins as an LZH archive does (a failure to look is left to the read).
+bool startsLikeArchive(const std::filesystem::path& file);
 
 // The kind of day file an archive is searched for: its members named by `letter`, then
 // something, then ".TXT" (letter case ignored: LHA tools disagree on the case of stored names).

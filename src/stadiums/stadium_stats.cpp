@@ -225,8 +225,8 @@ std::string statsFileBytes(const StadiumStats& stats) {
     return out;
 }
 
-void saveAll(const StadiumStats& stats, const std::filesystem::path& file) {
-    writeFileAtomic(file, statsFileBytes(stats));
+void saveAll(const StadiumStats& stats, const std::filesystem::path& file, FileSystem& files) {
+    writeFileAtomic(file, statsFileBytes(stats), files);
 }
 
 bool createEmptyStatsFile(const std::filesystem::path& file) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_system.h"
+
 namespace kyotei {
 
 inline constexpr std::size_t kStatsValueCount = 370;
@@ -71,7 +73,8 @@ void loadTrifectaCountsFromBytes(StadiumStats& stats, std::string_view bytes);
 // The file's bytes: 370 lines of plain decimal integers, each ended by CR LF.
 std::string statsFileBytes(const StadiumStats& stats);
 // Replaces the file whole (atomically: a failure leaves the old file intact).
-void saveAll(const StadiumStats& stats, const std::filesystem::path& file);
+void saveAll(const StadiumStats& stats, const std::filesystem::path& file,
+             FileSystem& files = systemFileSystem());
 // Creates the file of a stadium with no race recorded (370 lines "0") unless a file of that
 // name exists; an existing file is never touched. Returns whether it created the file.
 bool createEmptyStatsFile(const std::filesystem::path& file);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/cp932.h"
+#include "common/error.h"
 #include "common/numbers.h"
 
 namespace kyotei {
@@ -93,6 +94,26 @@ bool recordsAnyRace(const StadiumStats& stats) noexcept {
 
 std::string noRecordedRaceText(std::string_view cp932StadiumName) {
     return cp932ToUtf8(cp932StadiumName) + " のデータがありません。競走成績を取り込んでください。";
+}
+
+const Stadium& reportedStadium(std::string_view cp932Name) {
+    const Stadium* stadium = findStadiumByName(cp932Name);
+    if (stadium == nullptr) {
+        throw errors::fileNotFound();  // no stadium has that name, so it has no file
+    }
+    return *stadium;
+}
+
+bool buildStadiumReport(const Stadium& stadium, const std::filesystem::path& workspace,
+                        StadiumStats& stats, TendencyReport& report,
+                        const std::function<void(const ReportSection&)>& onSection) {
+    report.sections.clear();
+    loadAll(stats, stadiumFilePath(workspace, stadium));
+    if (!recordsAnyRace(stats)) {
+        return false;
+    }
+    BuildTendencyReport(stats, report, onSection);
+    return true;
 }
 
 std::string sectionCaption(ReportKind kind) {

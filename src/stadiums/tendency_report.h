@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "stadiums/stadium_stats.h"
+#include "stadiums/stadium_table.h"
 
 namespace kyotei {
 
@@ -63,6 +65,17 @@ bool recordsAnyRace(const StadiumStats& stats) noexcept;
 // UTF-8: "<競艇場名> のデータがありません。競走成績を取り込んでください。" for the stadium's CP932
 // name.
 std::string noRecordedRaceText(std::string_view cp932StadiumName);
+// The report of a stadium as the report screen and the command line make it, in two steps so
+// that a front can show something between them:
+// The stadium named by the CP932 text. A name that is none of the 24 is the file error
+// "ファイルが見つかりません", as opening the file of that name would be.
+const Stadium& reportedStadium(std::string_view cp932Name);
+// Loads the stadium's file of the workspace into `stats` (the load's error, `report` emptied),
+// then, when it records a race, builds its report (BuildTendencyReport, with onSection) and
+// returns true; a stadium without a recorded race gives false, its report empty.
+bool buildStadiumReport(const Stadium& stadium, const std::filesystem::path& workspace,
+                        StadiumStats& stats, TendencyReport& report,
+                        const std::function<void(const ReportSection&)>& onSection = {});
 
 // UTF-8: "３連短", "３連短ボックス", "２連短", "２連短ボックス".
 std::string sectionCaption(ReportKind kind);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "support/workspace.h"
 
 namespace kyotei {
 namespace {
@@ -70,13 +71,9 @@ TEST(Cp932, PlainFileNames) {
 
 TEST(Cp932, WorkspaceFileNamesAreUtf8) {
     EXPECT_EQ(workspaceFile("/w", "\x8B\xCB\x90\xB6.txt"), std::filesystem::path("/w/桐生.txt"));
-    try {
-        workspaceFile("/w", "../x");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::InvalidFileName);
-        EXPECT_STREQ(e.what(), "ファイル名の指定が間違っています");
-    }
+    const auto e = test::errorOf([] { workspaceFile("/w", "../x"); });
+    EXPECT_EQ(e, "ファイル名の指定が間違っています");
+    EXPECT_EQ(e.kind(), ErrorKind::InvalidFileName);
 }
 
 }  // namespace

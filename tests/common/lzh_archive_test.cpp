@@ -22,13 +22,8 @@ std::vector<LzhMember> readAll(std::string_view bytes) {
     return readLzhArchive(bytes, "test.lzh", all);
 }
 
-std::string errorOf(std::string_view bytes) {
-    try {
-        readAll(bytes);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
+test::ThrownError archiveError(std::string_view bytes) {
+    return test::errorOf([&] { readAll(bytes); });
 }
 
 TEST(LzhArchive, Crc16IsLhasCrc) {
@@ -109,33 +104,33 @@ TEST(LzhArchive, StoredArchivesOfTheSampleWriterReadBack) {
 }
 
 TEST(LzhArchive, DamageIsAnErrorNamingTheArchiveAndTheMember) {
-    EXPECT_EQ(errorOf(fixture("archives/k200803_damaged.lzh")),
+    EXPECT_EQ(archiveError(fixture("archives/k200803_damaged.lzh")),
               "LZH 書庫 'test.lzh' の 'k200803.txt' が壊れています (CRC が合いません)");
 
     const std::string stored = samples::storedLzhArchive({{"K1.TXT", "STARTK\r\n"}});
     std::string changedContent = stored;
     changedContent[changedContent.size() - 3] ^= 0x01;  // a byte of the stored content
-    EXPECT_EQ(errorOf(changedContent),
+    EXPECT_EQ(archiveError(changedContent),
               "LZH 書庫 'test.lzh' の 'k1.txt' が壊れています (CRC が合いません)");
     // Cut inside the content: shorter than its header says.
-    EXPECT_EQ(errorOf(stored.substr(0, stored.size() - 4)),
+    EXPECT_EQ(archiveError(stored.substr(0, stored.size() - 4)),
               "LZH 書庫 'test.lzh' の 'k1.txt' が壊れています (長さが合いません)");
     // A header whose checksum fails, and bytes after the last member that are no end mark.
     std::string badHeader = stored;
     badHeader[10] ^= 0x01;
-    EXPECT_EQ(errorOf(badHeader), "LZH 書庫 'test.lzh' が壊れています");
-    EXPECT_EQ(errorOf(stored.substr(0, stored.size() - 1) + "garbage"),
+    EXPECT_EQ(archiveError(badHeader), "LZH 書庫 'test.lzh' が壊れています");
+    EXPECT_EQ(archiveError(stored.substr(0, stored.size() - 1) + "garbage"),
               "LZH 書庫 'test.lzh' が壊れています");
-    EXPECT_EQ(errorOf("not an archive"), "LZH 書庫 'test.lzh' が壊れています");
+    EXPECT_EQ(archiveError("not an archive"), "LZH 書庫 'test.lzh' が壊れています");
     // Damage in the first header: liblhasa would go on with the next header it finds.
     std::string firstHeader = fixture("archives/two_days_and_note.lzh");
     firstHeader[4] ^= 0x01;
-    EXPECT_EQ(errorOf(firstHeader), "LZH 書庫 'test.lzh' が壊れています");
+    EXPECT_EQ(archiveError(firstHeader), "LZH 書庫 'test.lzh' が壊れています");
     // A method liblhasa does not know.
     std::string method = stored;
     method[5] = 'q';
     method[1] = static_cast<char>(method[1] + 'q' - '0');  // keep the header's checksum
-    EXPECT_EQ(errorOf(method),
+    EXPECT_EQ(archiveError(method),
               "LZH 書庫 'test.lzh' の 'k1.txt' が壊れています (知らない圧縮方式 -lhq-)");
     // A member nobody wants is not unpacked, so its damage goes unnoticed.
     EXPECT_NO_THROW(readLzhArchive(changedContent, "x", [](std::string_view) { return false; }));
@@ -145,7 +140,8 @@ TEST(LzhArchive, TheEndMarkEndsTheArchive) {
     const std::string stored = samples::storedLzhArchive({{"K1.TXT", "STARTK\r\n"}});
     EXPECT_EQ(readAll(stored + std::string(32, '\x1A')).size(), 1u);  // padding of old tools
     // Without it the archive may have been cut between two members.
-    EXPECT_EQ(errorOf(stored.substr(0, stored.size() - 1)), "LZH 書庫 'test.lzh' が壊れています");
+    EXPECT_EQ(archiveError(stored.substr(0, stored.size() - 1)),
+              "LZH 書庫 'test.lzh' が壊れています");
 }
 
 // Whatever single byte of an archive is changed, and wherever it is cut, reading it either fails

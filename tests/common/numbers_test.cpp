@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/error.h"
+#include "support/workspace.h"
 
 namespace kyotei {
 namespace {
@@ -41,12 +42,7 @@ TEST(Numbers, IntegerRule) {
     for (const auto& c : cases) {
         EXPECT_EQ(tryParseInteger(c.text), c.value) << "'" << c.text << "'";
     }
-    try {
-        parseInteger("12 ");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'12 ' は整数ではありません");
-    }
+    EXPECT_EQ(test::errorOf([] { parseInteger("12 "); }), "'12 ' は整数ではありません");
 }
 
 TEST(Numbers, DecimalRule) {
@@ -146,18 +142,8 @@ TEST(Numbers, GeneralNumberTextRoundTripsSingles) {
 
 TEST(Numbers, DivisionByZeroIsAnError) {
     EXPECT_EQ(divide(1.0L, 4.0L), 0.25L);
-    try {
-        divide(0.0L, 0.0L);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "不正な浮動小数点数演算命令");
-    }
-    try {
-        divide(-3.0L, 0.0L);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "0 による浮動小数点数除算");
-    }
+    EXPECT_EQ(test::errorOf([] { divide(0.0L, 0.0L); }), "不正な浮動小数点数演算命令");
+    EXPECT_EQ(test::errorOf([] { divide(-3.0L, 0.0L); }), "0 による浮動小数点数除算");
     EXPECT_EQ(truncatedDivide(7, 2), 3);
     EXPECT_EQ(truncatedDivide(-7, 2), -3);
     EXPECT_THROW(truncatedDivide(0, 0), Error);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/error.h"
+#include "support/faulty_file_system.h"
 #include "support/unprivileged.h"
 #include "support/workspace.h"
 
@@ -74,12 +75,7 @@ TEST(TextFile, TextEndsAtCtrlZButRawBytesGoOn) {
 
 TEST(TextFile, MissingFileIsFileNotFound) {
     TempWorkspace ws;
-    try {
-        readLines(ws.file("none.txt"));
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "ファイルが見つかりません");
-    }
+    EXPECT_EQ(test::errorOf([&] { readLines(ws.file("none.txt")); }), "ファイルが見つかりません");
 }
 
 TEST(TextFile, WritesCrLfAndReplacesWhole) {
@@ -93,15 +89,12 @@ TEST(TextFile, WritesCrLfAndReplacesWhole) {
 TEST(TextFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     TempWorkspace ws;
     ws.write("f.txt", "old\r\n");
-    for (const IoStep failing : {IoStep::Create, IoStep::Write, IoStep::Flush, IoStep::Rename}) {
-        setIoFaultHook([failing](IoStep step) { return step == failing ? ENOSPC : 0; });
-        try {
-            writeFileAtomic(ws.file("f.txt"), "new\r\n");
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), "I/O エラー (28)");
-        }
-        setIoFaultHook({});
+    for (const FileStep failing :
+         {FileStep::Create, FileStep::Write, FileStep::Flush, FileStep::Rename}) {
+        test::FaultyFileSystem files(
+            [failing](FileStep step) { return step == failing ? ENOSPC : 0; });
+        EXPECT_EQ(test::errorOf([&] { writeFileAtomic(ws.file("f.txt"), "new\r\n", files); }),
+                  "I/O エラー (28)");
         EXPECT_EQ(ws.read("f.txt"), "old\r\n");
         EXPECT_EQ(ws.listing(), std::vector<std::string>{"f.txt"});
     }
@@ -153,7 +146,8 @@ TEST(TextFile, AFileTheUserMayNotWriteIsRefusedAndStaysAsItWas) {
         std::string text;
         for (const auto& c : cases) {
             text += std::string(c.name) + ": " +
-                    test::errorOf([&] { writeFileAtomic(ws.file(c.name), "new\r\n"); }) + "\n";
+                    test::errorOf([&] { writeFileAtomic(ws.file(c.name), "new\r\n"); }).text() +
+                    "\n";
         }
         return text;
     });
@@ -165,6 +159,40 @@ TEST(TextFile, AFileTheUserMayNotWriteIsRefusedAndStaysAsItWas) {
     }
     EXPECT_EQ(ws.listing(),
               (std::vector<std::string>{"group-only.txt", "read-only.txt", "shared.txt"}));
+}
+
+// The temporary file names are made and recognised in one place.
+TEST(TextFile, TemporaryNamesAreMadeAndRecognisedTogether) {
+    EXPECT_EQ(temporaryNamePattern("桐生.txt"), ".桐生.txt.tmp-XXXXXX");
+    const struct {
+        const char* name;
+        std::optional<std::string> target;
+    } cases[] = {
+        {".桐生.txt.tmp-a1B2c3", "桐生.txt"},
+        {".a.tmp-b.txt.tmp-XXXXXX", "a.tmp-b.txt"},
+        {"..kyotei-import-journal.tmp-zzzzzz", ".kyotei-import-journal"},
+        {"桐生.txt.tmp-a1B2c3", std::nullopt},    // not hidden
+        {".桐生.txt.tmp-a1B2c", std::nullopt},    // five characters made unique
+        {".桐生.txt.tmp-a1B2c3d", std::nullopt},  // seven
+        {"..tmp-a1B2c3", std::nullopt},           // no target name
+        {"./桐生.txt.tmp-a1B2c3", std::nullopt},  // a path
+        {".桐生.txt.tmq-a1B2c3", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(temporaryTarget(c.name), c.target) << c.name;
+    }
+    // What the writer leaves while it writes is such a name.
+    TempWorkspace ws;
+    test::FaultyFileSystem files([](FileStep) { return 0; },
+                                 [&](FileStep step) {
+                                     if (step == FileStep::Rename) {
+                                         const auto names = ws.listing();
+                                         ASSERT_EQ(names.size(), 1u);
+                                         EXPECT_EQ(temporaryTarget(names.front()), "f.txt");
+                                     }
+                                 });
+    writeFileAtomic(ws.file("f.txt"), "x", files);
+    EXPECT_EQ(ws.listing(), std::vector<std::string>{"f.txt"});
 }
 
 }  // namespace

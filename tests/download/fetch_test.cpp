@@ -13,6 +13,7 @@
 #include "download/fetch_import.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
+#include "support/faulty_file_system.h"
 #include "support/workspace.h"
 
 namespace kyotei::download {
@@ -398,9 +399,10 @@ TEST(Fetch, ABadRequestOrAFolderThatFailsIsAnError) {
 
     // A write that fails ends the fetch with its error and leaves nothing behind.
     b.serve(ArchiveKind::Results, d, {ok(archiveOf("231118"))});
-    setIoFaultHook([](IoStep step) { return step == IoStep::Write ? ENOSPC : 0; });
+    test::FaultyFileSystem full([](FileStep step) { return step == FileStep::Write ? ENOSPC : 0; });
+    b.options.files = &full;
     const std::string error = test::errorOf([&] { b.fetch(d, d); });
-    setIoFaultHook({});
+    b.options.files = nullptr;
     EXPECT_EQ(error, "I/O エラー (28)");
     EXPECT_EQ(b.folder.listing(), std::vector<std::string>{"downloads"});
 }

@@ -18,7 +18,7 @@ using test::sj;
 using test::stadiumNamed;
 using test::TempWorkspace;
 using test::Wins;
-using test::writeStadiumFiles;
+using test::writeStadiumWins;
 
 using Factors = std::array<float, 6>;
 
@@ -69,7 +69,7 @@ class CourseFactorFiles : public ::testing::Test {
 };
 
 TEST_F(CourseFactorFiles, RateAgainstAverage) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     compute("児島");
     // Course 1: 0.25 against 0.2; the others 0.15 against 0.16 (trunc of 937.5).
     EXPECT_EQ(sheet.courseFactor, Factors({1.249f, 0.937f, 0.937f, 0.937f, 0.937f, 0.937f}));
@@ -89,7 +89,7 @@ TEST_F(CourseFactorFiles, RateAgainstAverage) {
 }
 
 TEST_F(CourseFactorFiles, FileOrderDecidesTheTableColumns) {
-    writeStadiumFiles(ws, [](const Stadium& s) { return Wins{s.filePosition, 1, 1, 1, 1, 1}; });
+    writeStadiumWins(ws, [](const Stadium& s) { return Wins{s.filePosition, 1, 1, 1, 1, 1}; });
     compute("");
     for (const Stadium& s : stadiumsInDisplayOrder()) {
         const auto column = static_cast<std::size_t>(s.filePosition - 1);
@@ -99,7 +99,7 @@ TEST_F(CourseFactorFiles, FileOrderDecidesTheTableColumns) {
 }
 
 TEST_F(CourseFactorFiles, ANameThatIsNoneOfTheStadiumsGivesOne) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     for (const char* name : {"", "江戸", "児島 ", "児島　", "こじま"}) {
         sheet.courseFactor.fill(0.5f);
         compute(name);
@@ -109,7 +109,7 @@ TEST_F(CourseFactorFiles, ANameThatIsNoneOfTheStadiumsGivesOne) {
 }
 
 TEST_F(CourseFactorFiles, StadiumWonOnlyByBoatOne) {
-    writeStadiumFiles(ws, [](const Stadium& s) {
+    writeStadiumWins(ws, [](const Stadium& s) {
         return s.name == stadiumNamed("蒲郡").name ? Wins{12, 0, 0, 0, 0, 0}
                                                    : Wins{5, 1, 1, 1, 1, 1};
     });
@@ -123,13 +123,13 @@ TEST_F(CourseFactorFiles, StadiumWonOnlyByBoatOne) {
 }
 
 TEST_F(CourseFactorFiles, IdenticalFilesGiveOneWhereTheRateIsNotZero) {
-    writeStadiumFiles(ws, [](const Stadium&) { return Wins{7, 3, 2, 1, 1, 1}; });
+    writeStadiumWins(ws, [](const Stadium&) { return Wins{7, 3, 2, 1, 1, 1}; });
     compute("大村");
     EXPECT_EQ(sheet.courseFactor, Factors({1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(CourseFactorFiles, OnlyTheTrifectaCountsMatter) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     compute("児島");
     const Factors before = sheet.courseFactor;
     // Other sections filled in, and a file cut after its 120th line.
@@ -145,7 +145,7 @@ TEST_F(CourseFactorFiles, OnlyTheTrifectaCountsMatter) {
 }
 
 TEST_F(CourseFactorFiles, FailuresWhileReadingKeepTheFactors) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     const Factors kept{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
 
     // Every file is read, so a missing one fails whatever the name.
@@ -156,7 +156,7 @@ TEST_F(CourseFactorFiles, FailuresWhileReadingKeepTheFactors) {
         EXPECT_EQ(sheet.courseFactor, kept);
     }
 
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     auto lines = test::stadiumLines({1, 1, 1, 1, 1, 1});
     lines[40] = "1 ";
     writeFileAtomic(stadiumFilePath(ws.path(), stadiumNamed("宮島")), joinLinesCrLf(lines));
@@ -181,7 +181,7 @@ TEST_F(CourseFactorFiles, StadiumsWithoutARaceAreLeftOutOfTheAverages) {
         }
         return s.filePosition % 4 == 0 ? Wins{7, 2, 1, 1, 1, 0} : Wins{5, 3, 1, 1, 1, 1};
     };
-    writeStadiumFiles(ws, winsOf);
+    writeStadiumWins(ws, winsOf);
     // The averages over the 12 stadiums with races, from the steps' own functions.
     std::array<std::vector<float>, 6> rated;
     for (const Stadium* s : stadiumsInFileOrder()) {
@@ -214,7 +214,7 @@ TEST_F(CourseFactorFiles, StadiumsWithoutARaceAreLeftOutOfTheAverages) {
     EXPECT_EQ(sheet.courseWinRates[0][0], 0.0f);  // 桐生 has no race
 
     // A new workspace: no stadium has a race, every stadium gives 1.0.
-    writeStadiumFiles(ws, [](const Stadium&) { return Wins{}; });
+    writeStadiumWins(ws, [](const Stadium&) { return Wins{}; });
     for (const char* name : {"桐生", "大村", ""}) {
         sheet.courseFactor.fill(0.5f);
         EXPECT_EQ(failure(name), "(no error)") << name;
@@ -223,7 +223,7 @@ TEST_F(CourseFactorFiles, StadiumsWithoutARaceAreLeftOutOfTheAverages) {
 }
 
 TEST_F(CourseFactorFiles, ADamagedFileWhoseCountsAddUpToNoRaceStillFails) {
-    writeStadiumFiles(ws, [](const Stadium& s) {
+    writeStadiumWins(ws, [](const Stadium& s) {
         return s.name == stadiumNamed("唐津").name ? Wins{2, -2, 0, 0, 0, 0}
                                                    : Wins{5, 1, 1, 1, 1, 1};
     });
@@ -238,7 +238,7 @@ TEST_F(CourseFactorFiles, ADamagedFileWhoseCountsAddUpToNoRaceStillFails) {
 }
 
 TEST_F(CourseFactorFiles, ACourseNobodyWonFailsAtThatCourse) {
-    writeStadiumFiles(ws, [](const Stadium& s) {
+    writeStadiumWins(ws, [](const Stadium& s) {
         return s.filePosition % 2 == 0 ? Wins{6, 2, 0, 2, 0, 0} : Wins{4, 4, 0, 2, 0, 0};
     });
     sheet.courseFactor.fill(0.5f);
@@ -251,7 +251,7 @@ TEST_F(CourseFactorFiles, ACourseNobodyWonFailsAtThatCourse) {
 }
 
 TEST_F(CourseFactorFiles, CountsBeyondTheIntegerRangeAreAnErrorNotAWrap) {
-    writeStadiumFiles(ws, winsOfTheExample);
+    writeStadiumWins(ws, winsOfTheExample);
     const Factors kept{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
     sheet.courseFactor = kept;
     auto lines = test::stadiumLines({1, 1, 1, 1, 1, 1});
@@ -292,7 +292,7 @@ TEST_F(CourseFactorFiles, RecordsInMemoryGiveTheFactorsOfTheFiles) {
         },
     };
     for (const auto& wins : winsOf) {
-        writeStadiumFiles(ws, wins);
+        writeStadiumWins(ws, wins);
         const auto records = recordsOf(wins);
         for (const char* name : {"児島", "桐生", "大村", "江戸", ""}) {
             SCOPED_TRACE(name);

@@ -61,7 +61,7 @@ TEST(FactorsCommand, ANameThatIsNoStadiumGivesOneButReadsEveryFile) {
 
 TEST(FactorsCommand, AStadiumWithoutARaceIsLeftOutAndGivesOne) {
     TempWorkspace ws;
-    test::writeStadiumFiles(ws, [](const Stadium& s) {
+    test::writeStadiumWins(ws, [](const Stadium& s) {
         return s.filePosition == 9   ? Wins{}
                : s.filePosition == 1 ? Wins{6, 2, 1, 1, 1, 1}
                                      : Wins{3, 2, 1, 1, 1, 1};

@@ -30,7 +30,7 @@ class PredictCommand : public ::testing::Test {
         ws.writeLines("kdata.txt", lines);
         racers = parseRacerTable(joinLines(lines));
         // Every stadium alike: every factor 1.0.
-        test::writeStadiumFiles(
+        test::writeStadiumWins(
             ws, [](const Stadium&) { return test::Wins{200, 160, 160, 160, 160, 160}; });
     }
     static std::string joinLines(const std::vector<std::string>& lines) {

@@ -60,13 +60,9 @@ TEST(PredictionSheet, WithoutRacerFileNothingChanges) {
     PredictionSheet sheet;
     RacerTable racers = parseRacerTable(samples::racerLine({.name = "青波　一郎"}));
     const RacerTable before = racers;
-    try {
-        prepareSheet(sheet, racers, ws.path());
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
-        EXPECT_STREQ(e.what(), "ファイルが見つかりません");
-    }
+    const auto e = test::errorOf([&] { prepareSheet(sheet, racers, ws.path()); });
+    EXPECT_EQ(e, "ファイルが見つかりません");
+    EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
     EXPECT_EQ(sheet, PredictionSheet{});
     EXPECT_EQ(racers.lines, before.lines);
 }
@@ -161,12 +157,8 @@ TEST(PredictionSheet, FigureRule) {
     }
     for (const char* bad : {"-", "4,5", "４５", "45%", "."}) {
         float figure = 12.5f;
-        try {
-            applyFigureText(figure, sj(bad));
-            ADD_FAILURE() << bad;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), "'" + std::string(bad) + "' は浮動小数点数ではありません");
-        }
+        EXPECT_EQ(test::errorOf([&] { applyFigureText(figure, sj(bad)); }),
+                  "'" + std::string(bad) + "' は浮動小数点数ではありません");
         EXPECT_EQ(figure, 12.5f) << bad;
     }
 }

@@ -12,6 +12,7 @@
 #include "prediction/course_factors.h"
 #include "samples/racer_lines.h"
 #include "stadium_files.h"
+#include "support/faulty_file_system.h"
 
 namespace kyotei {
 namespace {
@@ -495,6 +496,35 @@ TEST(SavedPredictionFileName, ATextThatLeavesTheWorkspaceIsRefusedBeforeAnything
     EXPECT_EQ(saveSheet(sheet, texts, work), work / "....kty");
 }
 
+// The one load of the loader screen and the command line: the step between reading and putting
+// back runs only once the file was read.
+TEST_F(SavedPrediction, TheLoadReadsTheFileThenPutsItBack) {
+    writeStadiumFiles();
+    typeExampleFigures();
+    saveSheet(sheet, exampleTexts(), ws.path());
+    const std::vector<std::string> saved = savedPredictionLines(sheet);
+
+    PredictionSheet fromFile;
+    prepareSheet(fromFile, racers, ws.path());
+    NoSavedPredictionView none;
+    std::vector<std::string> whenRead;
+    loadSavedPrediction(fromFile, ws.file("桐生１２R.kty"), racers, stats, ws.path(), none,
+                        [&] { whenRead = savedPredictionLines(fromFile); });
+    EXPECT_EQ(whenRead, saved);  // read, not yet put back
+    EXPECT_EQ(savedPredictionLines(fromFile), saved);
+
+    PredictionSheet held = fromFile;
+    bool read = false;
+    // A file that cannot be read: the texts stay, the step after reading does not run.
+    EXPECT_EQ(errorOf([&] {
+                  loadSavedPrediction(held, ws.file("無い.kty"), racers, stats, ws.path(), none,
+                                      [&] { read = true; });
+              }),
+              "ファイルが見つかりません");
+    EXPECT_FALSE(read);
+    EXPECT_EQ(savedPredictionLines(held), saved);
+}
+
 TEST_F(SavedPrediction, AFailedSaveLeavesTheEarlierFileAndTheSavedTexts) {
     typeExampleFigures();
     saveSheet(sheet, exampleTexts(), ws.path());
@@ -502,15 +532,15 @@ TEST_F(SavedPrediction, AFailedSaveLeavesTheEarlierFileAndTheSavedTexts) {
     const PredictionSheet saved = sheet;
 
     struct Fault {
-        IoStep step;
+        FileStep step;
         int err;
         const char* message;
     };
     const Fault faults[] = {
-        {IoStep::Create, EACCES, "ファイルへのアクセスが拒否されました"},
-        {IoStep::Write, ENOSPC, "I/O エラー (28)"},
-        {IoStep::Flush, EIO, "I/O エラー (5)"},
-        {IoStep::Rename, EACCES, "ファイルへのアクセスが拒否されました"},
+        {FileStep::Create, EACCES, "ファイルへのアクセスが拒否されました"},
+        {FileStep::Write, ENOSPC, "I/O エラー (28)"},
+        {FileStep::Flush, EIO, "I/O エラー (5)"},
+        {FileStep::Rename, EACCES, "ファイルへのアクセスが拒否されました"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(static_cast<int>(f.step));
@@ -518,9 +548,8 @@ TEST_F(SavedPrediction, AFailedSaveLeavesTheEarlierFileAndTheSavedTexts) {
         texts.wind = sj("無風");
         texts.racers[0] = absentText();
         applyMotorText(sheet, 1, "99");
-        setIoFaultHook([&f](IoStep step) { return step == f.step ? f.err : 0; });
-        const std::string error = errorOf([&] { saveSheet(sheet, texts, ws.path()); });
-        setIoFaultHook({});
+        test::FaultyFileSystem files([&f](FileStep step) { return step == f.step ? f.err : 0; });
+        const std::string error = errorOf([&] { saveSheet(sheet, texts, ws.path(), files); });
         EXPECT_EQ(error, f.message);
         EXPECT_EQ(ws.read("桐生１２R.kty"), before);
         EXPECT_EQ(ws.listing(), (std::vector<std::string>{"kdata.txt", "桐生１２R.kty"}));

@@ -165,12 +165,8 @@ TEST(Scoring, ATextThatIsNoNumberStopsThePrediction) {
     // Every field is converted, even one of a course the boat does not start from.
     sheet.boat(3).racerLine = samples::racerLine(
         {.name = "青波　一郎", .placeRates = {"0500", "0500", "0500", "0500", "0500", "0X00"}});
-    try {
-        predictRace(sheet, sj("桐生"));
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'0X00' は浮動小数点数ではありません");
-    }
+    EXPECT_EQ(test::errorOf([&] { predictRace(sheet, sj("桐生")); }),
+              "'0X00' は浮動小数点数ではありません");
     // Boats 1 and 2 were scored before boat 3 failed.
     EXPECT_GT(sheet.scores[0], 0.0f);
     EXPECT_EQ(sheet.scores[1], 0.0f);
@@ -178,22 +174,14 @@ TEST(Scoring, ATextThatIsNoNumberStopsThePrediction) {
 
     // A line too short to reach the place rate of course 6 (bytes 151-154).
     sheet.boat(3).racerLine = racerWithRate("0500").substr(0, 150);
-    try {
-        predictRace(sheet, sj("桐生"));
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'' は浮動小数点数ではありません");
-    }
+    EXPECT_EQ(test::errorOf([&] { predictRace(sheet, sj("桐生")); }),
+              "'' は浮動小数点数ではありません");
 
     // A correction left empty by a failed creation.
     PredictionSheet failed;
     failed.boat(2).racerLine = racerWithRate("0500");
-    try {
-        predictRace(failed, sj("桐生"));
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'' は浮動小数点数ではありません");
-    }
+    EXPECT_EQ(test::errorOf([&] { predictRace(failed, sj("桐生")); }),
+              "'' は浮動小数点数ではありません");
 }
 
 }  // namespace

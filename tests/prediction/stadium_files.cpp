@@ -4,26 +4,34 @@
 
 #include "common/text_file.h"
 #include "stadiums/stadium_stats.h"
+#include "support/stadium_files.h"
 
 namespace kyotei::test {
 
-std::vector<std::string> stadiumLines(const Wins& wins, std::int32_t filler) {
-    std::vector<std::string> lines(kStatsValueCount, std::to_string(filler));
+StadiumStats stadiumWithWins(const Wins& wins, std::int32_t filler) {
+    StadiumStats stats;
+    stats.values.fill(filler);
     for (std::size_t c = 0; c < 6; ++c) {
         const std::int32_t first = wins[c] / 2;
         for (std::size_t i = 0; i < 20; ++i) {
-            lines[20 * c + i] = "0";
+            stats.values[20 * c + i] = 0;
         }
-        lines[20 * c] = std::to_string(first);
-        lines[20 * c + 19] = std::to_string(wins[c] - first);
+        stats.values[20 * c] = first;
+        stats.values[20 * c + 19] = wins[c] - first;
+    }
+    return stats;
+}
+
+std::vector<std::string> stadiumLines(const Wins& wins, std::int32_t filler) {
+    std::vector<std::string> lines;
+    for (const std::int32_t v : stadiumWithWins(wins, filler).values) {
+        lines.push_back(std::to_string(v));
     }
     return lines;
 }
 
-void writeStadiumFiles(const TempWorkspace& ws, const std::function<Wins(const Stadium&)>& winsOf) {
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
-        writeFileAtomic(stadiumFilePath(ws.path(), s), joinLinesCrLf(stadiumLines(winsOf(s))));
-    }
+void writeStadiumWins(const TempWorkspace& ws, const std::function<Wins(const Stadium&)>& winsOf) {
+    writeStadiumFiles(ws.path(), [&](const Stadium& s) { return stadiumWithWins(winsOf(s)); });
 }
 
 Wins strongCourseOneWins(const Stadium& s, std::string_view utf8Chosen) {
@@ -37,7 +45,7 @@ Wins strongCourseOneWins(const Stadium& s, std::string_view utf8Chosen) {
 }
 
 void writeStrongCourseOne(const TempWorkspace& ws, std::string_view utf8Chosen) {
-    writeStadiumFiles(ws, [&](const Stadium& s) { return strongCourseOneWins(s, utf8Chosen); });
+    writeStadiumWins(ws, [&](const Stadium& s) { return strongCourseOneWins(s, utf8Chosen); });
 }
 
 const Stadium& stadiumNamed(std::string_view utf8Name) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 #include "support/workspace.h"
 
@@ -14,13 +15,15 @@ namespace kyotei::test {
 
 using Wins = std::array<std::int32_t, 6>;
 
-// The 370 lines of a file whose boat c won wins[c-1] races. The wins of a boat are spread over
+// The record of a stadium whose boat c won wins[c-1] races. The wins of a boat are spread over
 // the first and the last of its 20 trifecta outcomes, so that only the sum of all 20 gives
-// them; the lines after the trifecta counts hold `filler`.
+// them; the values after the trifecta counts hold `filler`.
+StadiumStats stadiumWithWins(const Wins& wins, std::int32_t filler = 0);
+// Its 370 lines.
 std::vector<std::string> stadiumLines(const Wins& wins, std::int32_t filler = 0);
 
 // Writes all 24 files of the workspace, each with the wins the function gives for it.
-void writeStadiumFiles(const TempWorkspace& ws, const std::function<Wins(const Stadium&)>& winsOf);
+void writeStadiumWins(const TempWorkspace& ws, const std::function<Wins(const Stadium&)>& winsOf);
 
 // A stadium strong from course 1: `utf8Chosen` wins 250 of its 1000 races from course 1 and
 // 150 from each other course, 桐生 150 and 170, every other stadium 200 and 160. The rates

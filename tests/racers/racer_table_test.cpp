@@ -52,12 +52,7 @@ TEST(RacerTable, LineEndsCtrlZAndEmptyLines) {
 TEST(RacerTable, MissingFileLeavesTheTableUnchanged) {
     TempWorkspace ws;
     RacerTable table = parseRacerTable("1234NAME\r\n");
-    try {
-        loadRacerTable(table, ws.path());
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "ファイルが見つかりません");
-    }
+    EXPECT_EQ(test::errorOf([&] { loadRacerTable(table, ws.path()); }), "ファイルが見つかりません");
     EXPECT_EQ(table.count(), 1u);
 }
 
@@ -148,6 +143,49 @@ TEST(RacerTable, ShortLinesGiveShortOrEmptyFields) {
     EXPECT_EQ(r.birthplace, "");
     EXPECT_EQ(r.coursePlaceRate[5], "");
     EXPECT_EQ(decodeRacerRecord(""), RacerRecord{});
+}
+
+// A line of the official layout read field by field: the expected bytes were read off the line
+// by hand, so that this test stands apart from the table and from the sample lines.
+TEST(RacerTable, DecodesALineOfTheOfficialLayout) {
+    const std::string text = test::fixture("archives/fan2310.txt");
+    const std::string line = text.substr(0, text.find("\r\n"));
+    ASSERT_EQ(line.size(), 416u);
+    const RacerRecord r = decodeRacerRecord(line);
+    EXPECT_EQ(r.registration, "4444");
+    EXPECT_EQ(r.name, sj("山田太郎　　　　"));
+    EXPECT_EQ(r.birthplace, sj("東京"));
+    EXPECT_EQ(r.racerClass, "A1");
+    EXPECT_EQ(r.birthDate, "S550101");
+    EXPECT_EQ(r.gender, "1");
+    EXPECT_EQ(r.age, "45");
+    EXPECT_EQ(r.weight, "52");
+    EXPECT_EQ(r.bloodType, "A ");
+    EXPECT_EQ(r.winRate, "0712");
+    EXPECT_EQ(r.finalsThisTerm, "05");
+    EXPECT_EQ(r.winsThisTerm, "02");
+    EXPECT_EQ(r.averageStart, "014");
+    const std::array<std::string, 6> rates = {"0723", "0581", "0502", "0433", "0312", "0205"};
+    EXPECT_EQ(r.coursePlaceRate, rates);
+}
+
+// The one table of the line's columns: in column order, no two fields sharing a byte, the
+// place rates 13 bytes apart, and every field within the 154 bytes a line must have.
+TEST(RacerTable, TheLayoutsFieldsLieInColumnOrderApart) {
+    const auto& fields = racer_layout::kFields;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        EXPECT_GT(fields[i].first, fields[i - 1].last()) << fields[i].caption;
+    }
+    for (std::size_t c = 1; c < racer_layout::kCoursePlaceRates.size(); ++c) {
+        EXPECT_EQ(racer_layout::kCoursePlaceRates[c].first,
+                  racer_layout::kCoursePlaceRates[c - 1].first + 13);
+    }
+    EXPECT_EQ(layoutEnd(fields), 154u);
+    // A line of 154 bytes holds every field whole.
+    const std::string line = racerLine({}).substr(0, 154);
+    for (const FixedField& f : fields) {
+        EXPECT_EQ(cutField(line, f).size(), f.width) << f.caption;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "samples/lzh_writer.h"
 #include "samples/racer_lines.h"
+#include "support/stadium_files.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -38,9 +39,11 @@ std::string racerLines(std::size_t count, int firstNumber = 4000) {
 struct Workspace : TempWorkspace {
     Workspace() {
         write("kdata.txt", racerLines(2));
-        for (const auto name : kStadiums) {
-            write(std::string(name) + ".txt", std::string(name) + "\r\n");
-        }
+        test::writeStadiumFiles(path(), [](const Stadium& s) {
+            StadiumStats stats;
+            stats.values[0] = s.displayPosition;  // each file its own
+            return stats;
+        });
         write("fan2404.txt", racerLines(3, 5000));
     }
     std::map<std::string, std::string> contents() const {
@@ -222,12 +225,7 @@ TEST(RacerUpdate, LayoutOfEveryLineIsChecked) {
             EXPECT_NO_THROW(checkRacerFileLayout(text, "f.txt"));
             continue;
         }
-        try {
-            checkRacerFileLayout(text, "f.txt");
-            ADD_FAILURE() << "accepted";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::errorOf([&] { checkRacerFileLayout(text, "f.txt"); }), c.message);
     }
     EXPECT_THROW(checkRacerFileLayout("", "f.txt"), Error);
     EXPECT_NO_THROW(checkRacerFileLayout(good + "\r\n\x1A"
@@ -275,12 +273,8 @@ TEST(RacerUpdate, ARefusedDownloadChangesNothing) {
         SCOPED_TRACE(c.file);
         Workspace ws;
         const auto before = ws.contents();
-        try {
-            installRacerFile(ws.path(), downloads.file(c.file));
-            ADD_FAILURE() << "installed";
-        } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        const auto e = test::errorOf([&] { installRacerFile(ws.path(), downloads.file(c.file)); });
+        EXPECT_NE(e.text().find(c.message), std::string::npos) << e;
         EXPECT_EQ(ws.contents(), before);
     }
 }

@@ -16,9 +16,11 @@
 #include "stadiums/screens/tendency_menu_form.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
+#include "support/stadium_files.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
 #include "ui/dialogs.h"
+#include "ui/selector.h"
 
 namespace kyotei::app {
 namespace {
@@ -41,9 +43,7 @@ struct Workspace {
         for (const char* t : {"1-2-3", "2-1-3", "3-1-2", "4-1-2", "5-1-2", "6-1-2"}) {
             recordTrifecta(stats, t, "1000");
         }
-        for (const Stadium& s : stadiumsInDisplayOrder()) {
-            saveAll(stats, stadiumFilePath(ws.path(), s));
-        }
+        test::writeStadiumFiles(ws.path(), stats);
         ws.writeLines("kdata.txt", {samples::racerLine({.number = "4001", .name = "青波　一郎"})});
     }
 };
@@ -98,8 +98,8 @@ TEST(BadInputsOnScreens, ASaveUnderANameThatLeavesTheWorkspaceIsRefused) {
     const auto before = test::snapshot(w.ws.path());
     for (const char* stadium : {"../x", "a/b", "a\\b", ".", ".."}) {
         errors.messages.clear();
-        sheet->setSelectorText(child<QComboBox>(sheet, "ComboBox7"), q(stadium));
-        sheet->setSelectorText(child<QComboBox>(sheet, "ComboBox8"), QString());
+        setSelectorText(child<QComboBox>(sheet, "ComboBox7"), q(stadium));
+        setSelectorText(child<QComboBox>(sheet, "ComboBox8"), QString());
         click(child<QPushButton>(sheet, "Button3"));
         EXPECT_EQ(errors.messages, QStringList{q("ファイル名の指定が間違っています.")}) << stadium;
         EXPECT_FALSE(child<QLabel>(sheet, "Label29")->isVisible());

@@ -12,6 +12,7 @@
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 #include "support/cli_runner.h"
+#include "support/stadium_files.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -20,15 +21,13 @@ namespace {
 using test::TempWorkspace;
 
 // 24 stadium files, each with one race won by every boat (k-1-2 or 1-2-3, k-1 or 1-2).
-void writeStadiumFiles(const TempWorkspace& ws) {
+void writeStadiumsWithOneRaceEach(const TempWorkspace& ws) {
     StadiumStats stats;
     for (const char* trifecta : {"1-2-3", "2-1-3", "3-1-2", "4-1-2", "5-1-2", "6-1-2"}) {
         recordTrifecta(stats, trifecta, "1000");
         recordExacta(stats, std::string(trifecta, 3), "500");
     }
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
-        saveAll(stats, stadiumFilePath(ws.path(), s));
-    }
+    test::writeStadiumFiles(ws.path(), stats);
 }
 
 std::vector<std::string> validStadiumLines() {
@@ -48,7 +47,7 @@ std::vector<std::string> validStadiumLines() {
 std::function<void(const TempWorkspace&)> kiryu(
     std::function<void(std::vector<std::string>&)> edit) {
     return [edit](const TempWorkspace& ws) {
-        writeStadiumFiles(ws);
+        writeStadiumsWithOneRaceEach(ws);
         auto lines = validStadiumLines();
         edit(lines);
         ws.writeLines("桐生.txt", lines);
@@ -160,14 +159,14 @@ const Case kStadiumFileCases[] = {
     {"NegativeValuesLoad", kiryu([](auto& l) { l[120] = "-7"; }), {"report", "桐生"}, 0, ""},
     {"MissingStadiumFile",
      [](const TempWorkspace& ws) {
-         writeStadiumFiles(ws);
+         writeStadiumsWithOneRaceEach(ws);
          std::filesystem::remove(ws.file("大村.txt"));
      },
      {"factors", "桐生"},
      1,
      "ファイルが見つかりません\n"},
     {"NameThatIsNoStadium",
-     writeStadiumFiles,
+     writeStadiumsWithOneRaceEach,
      {"report", "../桐生"},
      1,
      "ファイルが見つかりません\n"},
@@ -216,7 +215,7 @@ const Case kRacerFileCases[] = {
 // A workspace with stadium files, one racer, and a saved prediction made of `lines`.
 std::function<void(const TempWorkspace&)> savedFile(std::vector<std::string> lines) {
     return [lines](const TempWorkspace& ws) {
-        writeStadiumFiles(ws);
+        writeStadiumsWithOneRaceEach(ws);
         ws.writeLines("kdata.txt", {samples::racerLine({.number = "4001", .name = "青波　一郎"})});
         ws.writeLines("s.kty", lines);
     };
@@ -295,7 +294,7 @@ const Case kSavedPredictionCases[] = {
 // The stadium files and a results file "r.TXT" made by `make` from a real day's excerpt.
 std::function<void(const TempWorkspace&)> results(std::function<std::string(std::string)> make) {
     return [make](const TempWorkspace& ws) {
-        writeStadiumFiles(ws);
+        writeStadiumsWithOneRaceEach(ws);
         ws.write("r.TXT", make(test::fixture("results/biwako_hiragana.TXT")));
     };
 }
@@ -389,7 +388,7 @@ const Case kResultsFileCases[] = {
      }},
     {"SumBeyondThirtyTwoBits",
      [](const TempWorkspace& ws) {
-         writeStadiumFiles(ws);
+         writeStadiumsWithOneRaceEach(ws);
          const std::string day = test::fixture("results/biwako_hiragana.TXT");
          ws.write("r.TXT", day);
          // びわこ's first race paid 950 for 1-3-4: its sum is already near the limit.
@@ -410,7 +409,7 @@ const Case kResultsFileCases[] = {
              << r.err;
      }},
     {"MissingResultsFile",
-     writeStadiumFiles,
+     writeStadiumsWithOneRaceEach,
      {"import", "--quiet", "@none.TXT"},
      1,
      "",

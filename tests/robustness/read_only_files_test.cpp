@@ -15,7 +15,7 @@
 #include "prediction/saved_prediction.h"
 #include "racers/racer_update.h"
 #include "samples/racer_lines.h"
-#include "stadiums/results_import.h"
+#include "stadiums/batch_import.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 #include "support/unprivileged.h"

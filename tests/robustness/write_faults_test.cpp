@@ -15,6 +15,7 @@
 #include "samples/racer_lines.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
+#include "support/faulty_file_system.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -23,26 +24,9 @@ namespace {
 using test::sj;
 using test::TempWorkspace;
 
-// Counts the steps of an operation, or fails the n-th one (1-based) with `err`.
-class FaultPlan {
-  public:
-    explicit FaultPlan(int failAt = 0, int err = ENOSPC) : failAt_(failAt), err_(err) {
-        setIoFaultHook([this](IoStep) { return ++steps_ == failAt_ ? err_ : 0; });
-    }
-    FaultPlan(const FaultPlan&) = delete;
-    FaultPlan& operator=(const FaultPlan&) = delete;
-    ~FaultPlan() { setIoFaultHook({}); }
-    int steps() const { return steps_; }
-
-  private:
-    int failAt_;
-    int err_;
-    int steps_ = 0;
-};
-
 struct Sweep {
     std::function<void(TempWorkspace&)> prepare;  // lays out the old state
-    std::function<void(TempWorkspace&)> operation;
+    std::function<void(TempWorkspace&, FileSystem&)> operation;
     std::string target;      // UTF-8 file name checked afterwards
     std::string oldContent;  // empty: the file did not exist
     std::string newContent;
@@ -53,9 +37,9 @@ void runSweep(const Sweep& sweep) {
     {
         TempWorkspace ws;
         sweep.prepare(ws);
-        FaultPlan counting;
-        sweep.operation(ws);
-        total = counting.steps();
+        test::FaultyFileSystem counting([](FileStep) { return 0; });
+        sweep.operation(ws, counting);
+        total = counting.failableSteps();
         EXPECT_EQ(ws.read(sweep.target), sweep.newContent);
     }
     ASSERT_GT(total, 0) << "the operation took no step through the seam";
@@ -64,15 +48,10 @@ void runSweep(const Sweep& sweep) {
             TempWorkspace ws;
             sweep.prepare(ws);
             const auto before = ws.listing();
-            {
-                FaultPlan plan(n, err);
-                try {
-                    sweep.operation(ws);
-                    ADD_FAILURE() << "step " << n << " failed silently";
-                } catch (const Error& e) {
-                    EXPECT_EQ(std::string(e.what()), "I/O エラー (" + std::to_string(err) + ")");
-                }
-            }
+            test::FaultyFileSystem failing = test::FaultyFileSystem::failingStep(n, err);
+            EXPECT_EQ(test::errorOf([&] { sweep.operation(ws, failing); }),
+                      "I/O エラー (" + std::to_string(err) + ")")
+                << "step " << n;
             const std::string now = ws.exists(sweep.target) ? ws.read(sweep.target) : "";
             EXPECT_TRUE(now == sweep.oldContent || now == sweep.newContent)
                 << "step " << n << ": the target is neither old nor new";
@@ -89,7 +68,8 @@ TEST(WriteFaults, SavingAStadiumFile) {
     const std::string file = "桐生.txt";
     runSweep({
         .prepare = [&](TempWorkspace& ws) { ws.write(file, statsFileBytes(oldStats)); },
-        .operation = [&](TempWorkspace& ws) { saveAll(newStats, ws.file(file)); },
+        .operation = [&](TempWorkspace& ws,
+                         FileSystem& files) { saveAll(newStats, ws.file(file), files); },
         .target = file,
         .oldContent = statsFileBytes(oldStats),
         .newContent = statsFileBytes(newStats),
@@ -106,7 +86,10 @@ TEST(WriteFaults, ReplacingTheRacerData) {
                 ws.write("kdata.txt.bak", "older\r\n");
                 ws.write("fan2410.txt", newLine + "\r\n");
             },
-        .operation = [&](TempWorkspace& ws) { installChosenRacerFile(ws.path(), "fan2410.txt"); },
+        .operation =
+            [&](TempWorkspace& ws, FileSystem& files) {
+                installChosenRacerFile(ws.path(), "fan2410.txt", files);
+            },
         .target = "kdata.txt",
         .oldContent = oldLine + "\r\n",
         .newContent = newLine + "\r\n",
@@ -129,9 +112,9 @@ TEST(WriteFaults, SavingAPrediction) {
     runSweep({
         .prepare = [&](TempWorkspace& ws) { ws.write("桐生１２R.kty", oldFile); },
         .operation =
-            [&](TempWorkspace& ws) {
+            [&](TempWorkspace& ws, FileSystem& files) {
                 PredictionSheet copy = sheet;
-                saveSheet(copy, texts, ws.path());
+                saveSheet(copy, texts, ws.path(), files);
             },
         .target = "桐生１２R.kty",
         .oldContent = oldFile,

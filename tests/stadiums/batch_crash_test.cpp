@@ -14,6 +14,8 @@
 #include "samples/results_file.h"
 #include "stadiums/batch_import.h"
 #include "support/cli_runner.h"
+#include "support/faulty_file_system.h"
+#include "support/stadium_files.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -43,25 +45,24 @@ void expectEveryStadiumFileLoads(const fs::path& workspace) {
 // How the child ended: killed at the step, or the import ran to its end first.
 enum class Ending { Killed, Finished, Failed };
 
-// Imports in a child process that kills itself with SIGKILL at the n-th step (1-based), counting
-// the writing steps of every file (create, write, flush, rename) and the steps of the commit.
+// Imports in a child process that kills itself with SIGKILL before the n-th step (1-based) of
+// its file system: every step of writing a file (create, write, flush, rename), of the commit
+// (renames, folder flushes, the journal's removal).
 Ending importKilledAtStep(const std::vector<fs::path>& inputs, const fs::path& workspace, int n) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         int steps = 0;
-        auto step = [&] {
-            if (++steps == n) {
-                ::raise(SIGKILL);
-            }
-        };
-        setIoFaultHook([&](IoStep) {
-            step();
-            return 0;
-        });
-        setCommitStepHook([&](CommitStep) { step(); });
+        test::FaultyFileSystem files([](FileStep) { return 0; },
+                                     [&](FileStep) {
+                                         if (++steps == n) {
+                                             ::raise(SIGKILL);
+                                         }
+                                     });
+        BatchOptions options;
+        options.files = &files;
         try {
-            importResultsBatch(inputs, workspace);
+            importResultsBatch(inputs, workspace, options);
         } catch (...) {
             ::_exit(2);
         }
@@ -93,11 +94,11 @@ TEST(BatchCrash, AKillAtAnyStepOfTheCommitLeavesNoneOrAllAfterTheNextImportStart
     inputs.push_back(downloads.file("k241009.lzh"));
 
     TempWorkspace ws;
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
+    test::writeStadiumFiles(ws.path(), [](const Stadium& s) {
         StadiumStats stats;
         stats.values[0] = s.displayPosition;
-        saveAll(stats, stadiumFilePath(ws.path(), s));
-    }
+        return stats;
+    });
     const Snapshot none = snapshot(ws.path());
     importResultsBatch(inputs, ws.path());
     const Snapshot all = snapshot(ws.path());
@@ -125,15 +126,15 @@ TEST(BatchCrash, AKillAtAnyStepOfTheCommitLeavesNoneOrAllAfterTheNextImportStart
         }
         EXPECT_EQ(snapshot(ws.path()), all);
     }
-    // Each stadium file: create, write, flush; the journal: create, write, flush, rename; a rename
-    // per stadium file; four commit steps at least.
+    // Each stadium file: create, write, flush; the journal: create, write, flush, rename and the
+    // folder's flush; a rename per stadium file; the folder's flush; the journal's removal.
     int files = 0;
     for (const auto& [name, bytes] : all) {
         files += none.at(name) != bytes ? 1 : 0;
     }
-    EXPECT_GE(killed, 3 * files + 4 + files + 4);
-    // Killed after the journal was written and before it was removed: completed by recovery.
-    EXPECT_GE(completedByRecovery, files + 1);
+    EXPECT_EQ(killed, 3 * files + 5 + files + 2);
+    // Killed once the journal was in place and before it was removed: completed by recovery.
+    EXPECT_EQ(completedByRecovery, 1 + files + 2);
 }
 
 TEST(BatchCrash, ReadingCommandsCompleteAnInterruptedCommitFirst) {
@@ -143,9 +144,7 @@ TEST(BatchCrash, ReadingCommandsCompleteAnInterruptedCommitFirst) {
     const std::vector<fs::path> inputs = {downloads.file(day.fileName)};
 
     TempWorkspace ws;
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
-        saveAll(StadiumStats{}, stadiumFilePath(ws.path(), s));
-    }
+    test::writeStadiumFiles(ws.path());
     const Snapshot none = snapshot(ws.path());
     importResultsBatch(inputs, ws.path());
     const Snapshot all = snapshot(ws.path());
@@ -156,12 +155,17 @@ TEST(BatchCrash, ReadingCommandsCompleteAnInterruptedCommitFirst) {
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
-            setCommitStepHook([](CommitStep step) {
-                if (step == CommitStep::JournalWritten) {
-                    ::raise(SIGKILL);
-                }
-            });
-            importResultsBatch(inputs, ws.path());
+            // Killed at the first rename of a stadium file: the journal is in place.
+            int renames = 0;
+            test::FaultyFileSystem files([](FileStep) { return 0; },
+                                         [&](FileStep step) {
+                                             if (step == FileStep::Rename && ++renames == 2) {
+                                                 ::raise(SIGKILL);
+                                             }
+                                         });
+            BatchOptions options;
+            options.files = &files;
+            importResultsBatch(inputs, ws.path(), options);
             ::_exit(0);
         }
         int status = 0;

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -14,8 +15,11 @@
 #include "common/error.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "results_text.h"
 #include "samples/lzh_writer.h"
 #include "samples/results_file.h"
+#include "support/faulty_file_system.h"
+#include "support/stadium_files.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -32,14 +36,14 @@ using test::snapshot;
 // Every entry of a folder, hidden ones included, with its bytes.
 // The 24 stadium files, some holding counts already (so that the import adds to them).
 void createStadiumFiles(const fs::path& workspace) {
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
+    test::writeStadiumFiles(workspace, [](const Stadium& s) {
         StadiumStats stats;
         stats.values[0] = s.displayPosition;  // 1-2-3
         stats.values[150] = 1000 * s.displayPosition;
         stats.values[300] = s.displayPosition;  // box {1,2,3}
         stats.values[335] = 1000 * s.displayPosition;
-        saveAll(stats, stadiumFilePath(workspace, s));
-    }
+        return stats;
+    });
 }
 
 // A workspace with its stadium files and, apart from it, a folder for the downloads.
@@ -191,38 +195,15 @@ TEST(BatchImport, TheOfficialDaysAsFilesAsArchivesAndAsAFolder) {
     EXPECT_EQ(snapshot(t.workspace.path()), expected);
 }
 
-// --- which files a folder stands for ----------------------------------------------------------
-
-TEST(BatchImport, AFolderStandsForItsOfficialNamesInDateOrder) {
-    TempWorkspace folder;
-    for (const char* name :
-         {"k191101.lzh", "K191102.TXT", "K191031.TXT", "kdata.txt", "fan2310.lzh", "K191103.txt",
-          "k191104.LZH", "b191105.lzh", "K.TXT", ".K191106.TXT", "桐生.txt"}) {
-        folder.write(name, "x");
-    }
-    fs::create_directory(folder.file("K191107.TXT"));
-    TempWorkspace other;
-    other.write("my results.dat", "x");
-    const auto sources = listResultsSources({folder.path(), other.file("my results.dat")});
-    const std::vector<fs::path> expected = {folder.file("K191031.TXT"), folder.file("k191101.lzh"),
-                                            folder.file("K191102.TXT"),
-                                            other.file("my results.dat")};
-    EXPECT_EQ(sources, expected);
-}
-
 // --- all or nothing ---------------------------------------------------------------------------
 
-std::string errorText(const std::vector<fs::path>& inputs, const fs::path& workspace,
-                      std::string* cause = nullptr) {
-    try {
-        importResultsBatch(inputs, workspace);
-    } catch (const Error& e) {
-        if (cause != nullptr) {
-            *cause = e.message();
-        }
-        return e.what();
-    }
-    return "";
+test::ThrownError errorText(const std::vector<fs::path>& inputs, const fs::path& workspace,
+                            FileSystem& files = systemFileSystem()) {
+    return test::errorOf([&] {
+        BatchOptions options;
+        options.files = &files;
+        importResultsBatch(inputs, workspace, options);
+    });
 }
 
 TEST(BatchImport, AFailingThirdDayChangesNoFileAndNamesTheDay) {
@@ -261,10 +242,9 @@ TEST(BatchImport, AFailingThirdDayChangesNoFileAndNamesTheDay) {
         }
         const Snapshot before = snapshot(s.workspace.path());
         const auto files = fiveDays(s, c.third);
-        std::string cause;
-        EXPECT_EQ(errorText(files, s.workspace.path(), &cause),
-                  files[2].string() + c.where + c.cause);
-        EXPECT_EQ(cause, c.cause);
+        const auto e = errorText(files, s.workspace.path());
+        EXPECT_EQ(e, files[2].string() + c.where + c.cause);
+        EXPECT_EQ(e.message(), c.cause);
         EXPECT_EQ(snapshot(s.workspace.path()), before);
     }
 }
@@ -290,10 +270,10 @@ TEST(BatchImport, ADayWithoutAStadiumBlockChangesNoFileAndIsNamed) {
     Desk s;
     const Snapshot before = snapshot(s.workspace.path());
     auto files = fiveDays(s, "STARTK\r\nFINALK\r\n");
-    std::string cause;
-    EXPECT_EQ(errorText(files, s.workspace.path(), &cause),
-              files[2].string() + " に競走成績が見つかりません");
-    EXPECT_EQ(cause, files[2].string() + " に競走成績が見つかりません");
+    const auto e = errorText(files, s.workspace.path());
+    EXPECT_EQ(e, files[2].string() + " に競走成績が見つかりません");
+    EXPECT_EQ(e.message(), files[2].string() + " に競走成績が見つかりません");
+    EXPECT_EQ(e.place().file, files[2].string());
     files[2] = s.put("kdata.txt", fixture("archives/fan2310.txt"));  // racer data by mistake
     EXPECT_EQ(errorText(files, s.workspace.path()),
               files[2].string() + " に競走成績が見つかりません");
@@ -321,9 +301,10 @@ TEST(BatchImport, TheSameDayTwiceIsRefused) {
 TEST(BatchImport, ACommitThatFailsBeforeItsJournalChangesNothing) {
     // Days at 桐生, 戸田 and 江戸川: three stadium files to write, then the journal.
     const std::string edogawa = oneBlockDay("03", sj("江戸川［成績］"));
-    for (const IoStep failing : {IoStep::Create, IoStep::Write, IoStep::Flush, IoStep::Rename}) {
+    for (const FileStep failing :
+         {FileStep::Create, FileStep::Write, FileStep::Flush, FileStep::Rename}) {
         for (int nth = 1; nth <= 4; ++nth) {
-            if (failing == IoStep::Rename && nth > 1) {
+            if (failing == FileStep::Rename && nth > 1) {
                 break;  // the journal's rename: the only rename before the journal exists
             }
             SCOPED_TRACE(std::to_string(static_cast<int>(failing)) + " #" + std::to_string(nth));
@@ -333,13 +314,13 @@ TEST(BatchImport, ACommitThatFailsBeforeItsJournalChangesNothing) {
                                                  s.put("K2.TXT", oneBlockDay("02", kToda)),
                                                  s.put("K3.TXT", edogawa)};
             int seen = 0;
-            setIoFaultHook(
-                [&](IoStep step) { return step == failing && ++seen == nth ? ENOSPC : 0; });
-            const std::string message = errorText(files, s.workspace.path());
-            setIoFaultHook({});
+            test::FaultyFileSystem faulty(
+                [&](FileStep step) { return step == failing && ++seen == nth ? ENOSPC : 0; });
+            const std::string message = errorText(files, s.workspace.path(), faulty);
             const char* names[] = {"桐生.txt", "戸田.txt", "江戸川.txt", ".kyotei-import-journal"};
-            EXPECT_EQ(message, std::string(failing == IoStep::Rename ? names[3] : names[nth - 1]) +
-                                   ": I/O エラー (28)");
+            EXPECT_EQ(message,
+                      std::string(failing == FileStep::Rename ? names[3] : names[nth - 1]) +
+                          ": I/O エラー (28)");
             EXPECT_EQ(snapshot(s.workspace.path()), before);
         }
     }
@@ -362,11 +343,10 @@ TEST(BatchImport, ACommitCutShortIsCompletedByTheNextImport) {
         SCOPED_TRACE(nth);
         Desk s;
         int renames = 0;
-        setIoFaultHook([&](IoStep step) {
-            return step == IoStep::Rename && ++renames == nth + 1 ? EIO : 0;  // +1: the journal's
+        test::FaultyFileSystem faulty([&](FileStep step) {
+            return step == FileStep::Rename && ++renames == nth + 1 ? EIO : 0;  // +1: the journal's
         });
-        const std::string message = errorText(files, s.workspace.path());
-        setIoFaultHook({});
+        const std::string message = errorText(files, s.workspace.path(), faulty);
         EXPECT_NE(message.find("I/O エラー (5) (取り込みは次の取り込みの始めに完了します)"),
                   std::string::npos)
             << message;
@@ -375,24 +355,40 @@ TEST(BatchImport, ACommitCutShortIsCompletedByTheNextImport) {
         EXPECT_EQ(snapshot(s.workspace.path()), after);
     }
 
-    // Stopped after each step of the commit (an exception from the seam stands for the crash).
-    for (const CommitStep stop : {CommitStep::TemporariesWritten, CommitStep::JournalWritten,
-                                  CommitStep::FileRenamed, CommitStep::JournalRemoved}) {
-        SCOPED_TRACE(static_cast<int>(stop));
+    // Stopped before each step of the commit (an exception from the file system that the import
+    // does not handle stands for a crash): the next recovery finds none or all of the batch.
+    struct Stop {};
+    int total = 0;
+    {
+        Desk s;
+        test::FaultyFileSystem counting([](FileStep) { return 0; });
+        BatchOptions options;
+        options.files = &counting;
+        importResultsBatch(files, s.workspace.path(), options);
+        total = counting.steps();
+    }
+    int completed = 0;
+    for (int n = 1; n <= total; ++n) {
+        SCOPED_TRACE(n);
         Desk s;
         const Snapshot before = snapshot(s.workspace.path());
-        setCommitStepHook([&](CommitStep step) {
-            if (step == stop) {
-                throw std::runtime_error("stop");
-            }
-        });
-        EXPECT_THROW(importResultsBatch(files, s.workspace.path()), std::runtime_error);
-        setCommitStepHook({});
-        EXPECT_EQ(recoverPendingImport(s.workspace.path()),
-                  stop == CommitStep::JournalWritten || stop == CommitStep::FileRenamed);
-        EXPECT_EQ(snapshot(s.workspace.path()),
-                  stop == CommitStep::TemporariesWritten ? before : after);
+        int steps = 0;
+        test::FaultyFileSystem stopping([](FileStep) { return 0; },
+                                        [&](FileStep) {
+                                            if (++steps == n) {
+                                                throw Stop{};
+                                            }
+                                        });
+        BatchOptions options;
+        options.files = &stopping;
+        EXPECT_THROW(importResultsBatch(files, s.workspace.path(), options), Stop);
+        completed += recoverPendingImport(s.workspace.path()) ? 1 : 0;
+        const Snapshot now = snapshot(s.workspace.path());
+        EXPECT_TRUE(now == before || now == after);
     }
+    // Stopped once the journal was there and before it was removed: completed by recovery
+    // (the journal's rename and folder flush, the three renames, the folder flush, the removal).
+    EXPECT_EQ(completed, 1 + 3 + 1 + 1);
 }
 
 TEST(BatchImport, RecoveryRenamesOnlyWhatAJournalOfItsOwnMayName) {
@@ -480,6 +476,225 @@ TEST(BatchImport, ProgressByDaysAndBytes) {
         EXPECT_EQ(seen[i].bytesTotal, bytes);
     }
     EXPECT_EQ(seen.back().bytesDone, bytes);
+}
+
+// --- the one-file import: a batch of one -----------------------------------------------------
+
+struct OneFile {
+    ImportSummary summary;
+    std::vector<std::string> status;
+    StadiumStats shared;
+};
+
+OneFile importOne(const TempWorkspace& ws, std::string_view bytes, FileSystem& files) {
+    ws.write("K000000.TXT", bytes);
+    OneFile run;
+    run.summary = importRaceResults(
+        ws.file("K000000.TXT"), ws.path(), run.shared,
+        [&](std::string_view s) { run.status.emplace_back(s); }, files);
+    return run;
+}
+
+OneFile importOne(const TempWorkspace& ws, std::string_view bytes) {
+    return importOne(ws, bytes, systemFileSystem());
+}
+
+StadiumStats loadStadium(const TempWorkspace& ws, std::string_view utf8Name) {
+    StadiumStats stats;
+    loadAll(stats, stadiumFilePath(ws.path(), *findStadiumByName(sj(utf8Name))));
+    return stats;
+}
+
+std::int64_t trifectaRaces(const StadiumStats& s) {
+    std::int64_t n = 0;
+    for (const std::int32_t c : s.section(Section::TrifectaCount)) {
+        n += c;
+    }
+    return n;
+}
+
+// The walk's texts, "処理中です。しばらくお待ちください。" after each block, "処理が終わりました。"
+// at the end; the stadium files hold what the walk recorded into them; the shared record is the
+// last block's stadium's.
+TEST(OneFileImport, WritesWhatTheWalkRecordsWithItsStatusTexts) {
+    TempWorkspace ws;
+    createStadiumFiles(ws.path());
+    const std::string bytes =
+        test::resultsFile({test::blockLines("01", kKiryu, test::twelveRaces("1-2-3")),
+                           test::blockLines("02", kToda, test::twelveRaces("2-1-3"))});
+
+    class FromFiles final : public ResultsBlockHandler {
+      public:
+        explicit FromFiles(const fs::path& ws) : ws_(ws) {}
+        std::map<std::string, StadiumStats> records;
+        std::vector<std::string> status;
+        StadiumStats& beginBlock(const Stadium& s) override {
+            auto [it, fresh] = records.try_emplace(std::string(s.name));
+            if (fresh) {
+                loadAll(it->second, stadiumFilePath(ws_, s));
+            }
+            return it->second;
+        }
+        void endBlock(const Stadium&, StadiumStats&) override {
+            status.emplace_back(kStatusSaving);
+        }
+
+      private:
+        fs::path ws_;
+    } expected(ws.path());
+    applyRaceResults(bytes, expected, [&](std::string_view t) { expected.status.emplace_back(t); });
+    expected.status.emplace_back(kStatusFinished);
+
+    const OneFile run = importOne(ws, bytes);
+    EXPECT_EQ(run.status, expected.status);
+    EXPECT_EQ(run.summary.stadiums, (std::vector<std::string>{sj("桐生"), sj("戸田")}));
+    EXPECT_EQ(run.summary.races, 24);
+    for (const auto& [name, stats] : expected.records) {
+        EXPECT_EQ(loadStadium(ws, cp932ToUtf8(name)), stats) << cp932ToUtf8(name);
+    }
+    EXPECT_EQ(run.shared, expected.records.at(sj("戸田")));
+}
+
+// The messages are the runtime's, as the error report shows them (without a place); no stadium
+// file changes, not even the files of the blocks before the error.
+TEST(OneFileImport, AnErrorChangesNoStadiumFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> secondBlock;
+        bool removeTodaFile;
+        const char* message;
+    };
+    std::vector<std::string> badPayout = test::twelveRaces();
+    badPayout[11] = test::raceLine("12R", "1-2-3", "  12x");
+    const Case cases[] = {
+        {"payout not an integer", test::blockLines("02", kToda, badPayout), false,
+         "'     12x' は整数ではありません"},
+        {"unknown stadium key", test::blockLines("25", sj("東　京［成績］"), test::twelveRaces()),
+         false, "競走成績ファイルの 31 行目の競艇場 '東' は 24 場のどれにも当たりません"},
+        {"missing stadium file", test::blockLines("02", kToda, test::twelveRaces()), true,
+         "ファイルが見つかりません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkspace ws;
+        createStadiumFiles(ws.path());
+        if (c.removeTodaFile) {
+            fs::remove(ws.file("戸田.txt"));
+        }
+        const std::string bytes =
+            test::resultsFile({test::blockLines("01", kKiryu, test::twelveRaces()), c.secondBlock,
+                               test::blockLines("03", sj("江戸川［成績］"), test::twelveRaces())});
+        ws.write("K000000.TXT", bytes);
+        const Snapshot before = snapshot(ws.path());
+        std::vector<std::string> status;
+        StadiumStats stats;
+        EXPECT_EQ(test::errorOf([&] {
+                      importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
+                                        [&](std::string_view s) { status.emplace_back(s); });
+                  }),
+                  c.message);
+        EXPECT_NE(status.back(), kStatusFinished);
+        EXPECT_EQ(snapshot(ws.path()), before);
+    }
+}
+
+TEST(OneFileImport, AMissingResultsFileChangesNothing) {
+    TempWorkspace ws;
+    StadiumStats stats;
+    std::vector<std::string> status;
+    EXPECT_EQ(test::errorOf([&] {
+                  importRaceResults(ws.file("K991231.TXT"), ws.path(), stats,
+                                    [&](std::string_view s) { status.emplace_back(s); });
+              }),
+              "ファイルが見つかりません");
+    EXPECT_TRUE(status.empty());
+    EXPECT_TRUE(ws.listing().empty());
+}
+
+// Files in which no stadium block is found, kdata.txt among them, are no results: the import
+// says so and changes nothing, and "処理が終わりました。" is not shown.
+TEST(OneFileImport, FilesWithoutAStadiumBlockAreAnErrorAndChangeNothing) {
+    const std::vector<std::string> cases[] = {
+        {},
+        {"STARTK", "no block here", "FINALK"},
+        {"STARTK", "01KBGN", kKiryu},  // stadium line as the last line
+        {"STARTK", "17KBGN", "", sj("ボートレース宮　島"), "", "FINALK"},  // a stadium without data
+        {fixture("archives/fan2310.txt")},                                 // racer data
+    };
+    for (const auto& lines : cases) {
+        TempWorkspace ws;
+        createStadiumFiles(ws.path());
+        ws.write("K000000.TXT", joinLinesCrLf(lines));
+        const Snapshot before = snapshot(ws.path());
+        std::vector<std::string> status;
+        StadiumStats stats;
+        EXPECT_EQ(test::errorOf([&] {
+                      importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
+                                        [&](std::string_view s) { status.emplace_back(s); });
+                  }),
+                  ws.file("K000000.TXT").string() + " に競走成績が見つかりません");
+        EXPECT_TRUE(std::find(status.begin(), status.end(), kStatusFinished) == status.end());
+        EXPECT_EQ(snapshot(ws.path()), before);
+    }
+}
+
+TEST(OneFileImport, ASaveThatFailsHalfwayLeavesEveryStadiumFileAsItWas) {
+    for (const FileStep failing : {FileStep::Create, FileStep::Write, FileStep::Flush}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        TempWorkspace ws;
+        createStadiumFiles(ws.path());
+        const std::string bytes =
+            test::resultsFile({test::blockLines("01", kKiryu, test::twelveRaces()),
+                               test::blockLines("02", kToda, test::twelveRaces())});
+        ws.write("K000000.TXT", bytes);
+        const Snapshot before = snapshot(ws.path());
+        int saves = 0;  // the second stadium file's step fails
+        test::FaultyFileSystem faulty([&](FileStep step) {
+            if (step == FileStep::Create) {
+                ++saves;
+            }
+            return saves == 2 && step == failing ? ENOSPC : 0;
+        });
+        std::vector<std::string> status;
+        StadiumStats stats;
+        EXPECT_EQ(test::errorOf([&] {
+                      importRaceResults(
+                          ws.file("K000000.TXT"), ws.path(), stats,
+                          [&](std::string_view s) { status.emplace_back(s); }, faulty);
+                  }),
+                  "I/O エラー (28)");
+        EXPECT_NE(status.back(), kStatusFinished);
+        EXPECT_EQ(snapshot(ws.path()), before);  // no temporary left either
+    }
+}
+
+// An official archive is imported as the results files it holds, in name order, with the same
+// status texts.
+TEST(OneFileImport, AnArchiveIsImportedAsItsResultsFiles) {
+    TempWorkspace ws;
+    createStadiumFiles(ws.path());
+    ws.write("k.lzh", fixture("archives/two_days_and_note.lzh"));
+    std::vector<std::string> status;
+    StadiumStats stats;
+    const ImportSummary summary = importRaceResults(
+        ws.file("k.lzh"), ws.path(), stats, [&](std::string_view s) { status.emplace_back(s); });
+
+    TempWorkspace one;
+    createStadiumFiles(one.path());
+    const OneFile first = importOne(one, fixture("results/dead_heat_second_and_biwa_kanji.TXT"));
+    const OneFile second = importOne(one, fixture("results/biwako_hiragana.TXT"));
+    for (const Stadium& s : stadiumsInDisplayOrder()) {
+        const std::string name = cp932ToUtf8(stadiumFileName(s));
+        EXPECT_EQ(ws.read(name), one.read(name)) << name;
+    }
+    EXPECT_EQ(summary.stadiums, (std::vector<std::string>{sj("福岡"), sj("びわこ"), sj("びわこ")}));
+    EXPECT_EQ(summary.races, first.summary.races + second.summary.races);
+    std::vector<std::string> expected = first.status;
+    expected.pop_back();  // one "処理が終わりました。", at the end
+    expected.insert(expected.end(), second.status.begin(), second.status.end());
+    EXPECT_EQ(status, expected);
+    EXPECT_EQ(stats, loadStadium(ws, "びわこ"));  // the record of the last block's stadium
+    EXPECT_GT(trifectaRaces(stats), trifectaRaces(StadiumStats{}));
 }
 
 }  // namespace

@@ -1,32 +1,32 @@
+// The walk of one results file, in memory: bytes in, records and status texts out, no file.
 #include "stadiums/results_import.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <map>
 #include <numeric>
 
 #include "common/cp932.h"
 #include "common/error.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "results_text.h"
 #include "samples/results_file.h"
 #include "support/workspace.h"
 
 namespace kyotei {
 namespace {
 
+using test::blockLines;
+using test::raceLine;
 using test::sj;
-using test::TempWorkspace;
+using test::twelveRaces;
 
 // --- helpers -----------------------------------------------------------------------------
 
-void createStadiumFiles(const TempWorkspace& ws) {
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
-        saveAll(StadiumStats{}, stadiumFilePath(ws.path(), s));
-    }
+std::string file(const std::vector<std::vector<std::string>>& blocks) {
+    return test::resultsFile(blocks);
 }
 
 const Stadium& stadium(std::string_view utf8Name) {
@@ -35,12 +35,6 @@ const Stadium& stadium(std::string_view utf8Name) {
         throw std::runtime_error("no such stadium in the test");
     }
     return *s;
-}
-
-StadiumStats loadStadium(const TempWorkspace& ws, std::string_view utf8Name) {
-    StadiumStats stats;
-    loadAll(stats, stadiumFilePath(ws.path(), stadium(utf8Name)));
-    return stats;
 }
 
 std::int32_t trifecta(const StadiumStats& s, std::string_view outcome, Section section) {
@@ -132,68 +126,37 @@ std::array<StadiumStats, kStadiumCount> expectedFromPayoutSummaries(std::string_
     return expected;
 }
 
-// A payout summary line with the fields at their byte columns.
-std::string raceLine(std::string_view label, std::string_view trifecta,
-                     std::string_view trifectaPayout, std::string_view exacta = "",
-                     std::string_view exactaPayout = "") {
-    std::string line(75, ' ');
-    auto place = [&](std::size_t column, std::string_view text) {
-        line.replace(column - 1, text.size(), text);
-    };
-    place(11, rightAlign(label, 3));
-    place(16, trifecta);
-    place(21, rightAlign(trifectaPayout, 8));
-    place(50, exacta);
-    place(53, rightAlign(exactaPayout, 8));
-    return line;
-}
-
-// A block: the start line, the stadium line, 10 heading lines, the payout lines, the rest.
-std::vector<std::string> blockLines(std::string_view code, std::string_view stadiumLine,
-                                    const std::vector<std::string>& payoutLines,
-                                    const std::vector<std::string>& tail = {"", "", ""}) {
-    std::vector<std::string> lines = {std::string(code) + "KBGN", std::string(stadiumLine)};
-    for (int i = 0; i < 10; ++i) {
-        lines.push_back(i == 9 ? sj("   [払戻金]       ３連単") : std::string());
-    }
-    lines.insert(lines.end(), payoutLines.begin(), payoutLines.end());
-    lines.insert(lines.end(), tail.begin(), tail.end());
-    lines.push_back(std::string(code) + "KEND");
-    return lines;
-}
-
-// Twelve race lines whose trifecta is `first` with payouts 1000, 1010, ... and exacta its
-// first two boats.
-std::vector<std::string> twelveRaces(std::string_view first = "1-2-3") {
-    std::vector<std::string> lines;
-    for (int r = 1; r <= 12; ++r) {
-        lines.push_back(raceLine(std::to_string(r) + "R", first, std::to_string(990 + 10 * r),
-                                 first.substr(0, 3), "100"));
-    }
-    return lines;
-}
-
-std::string file(const std::vector<std::vector<std::string>>& blocks) {
-    std::vector<std::string> lines = {"STARTK"};
-    for (const auto& b : blocks) {
-        lines.insert(lines.end(), b.begin(), b.end());
-    }
-    lines.push_back("FINALK");
-    return joinLinesCrLf(lines);
-}
-
-struct ImportRun {
+// What walks recorded: the 24 records (by display position, empty at first), the stadiums
+// whose blocks began and ended, the last walk's summary and every status text.
+class Walked final : public ResultsBlockHandler {
+  public:
+    std::array<StadiumStats, kStadiumCount> records{};
+    std::vector<std::string> begun;  // CP932 names, in order
+    std::vector<std::string> ended;
     ImportSummary summary;
     std::vector<std::string> status;
+
+    StadiumStats& beginBlock(const Stadium& s) override {
+        begun.emplace_back(s.name);
+        return records[static_cast<std::size_t>(s.displayPosition - 1)];
+    }
+    void endBlock(const Stadium& s, StadiumStats&) override { ended.emplace_back(s.name); }
+
+    // Walks the text into the records, after whatever earlier walks recorded.
+    Walked& walk(std::string_view bytes) {
+        summary = applyRaceResults(bytes, *this,
+                                   [this](std::string_view text) { status.emplace_back(text); });
+        return *this;
+    }
+    const StadiumStats& of(std::string_view utf8Name) const {
+        return records[static_cast<std::size_t>(stadium(utf8Name).displayPosition - 1)];
+    }
 };
 
-ImportRun importBytes(const TempWorkspace& ws, std::string_view bytes) {
-    ws.write("K000000.TXT", bytes);
-    ImportRun run;
-    StadiumStats stats;
-    run.summary = importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
-                                    [&](std::string_view s) { run.status.emplace_back(s); });
-    return run;
+Walked walked(std::string_view bytes) {
+    Walked w;
+    w.walk(bytes);
+    return w;
 }
 
 const std::string kKiryu = sj("桐　生［成績］");
@@ -201,7 +164,7 @@ const std::string kToda = sj("戸　田［成績］");
 
 // --- the official files --------------------------------------------------------------------
 
-TEST(ResultsImport, ExcerptsOfOfficialFilesRecordEveryPayoutLine) {
+TEST(ResultsWalk, ExcerptsOfOfficialFilesRecordEveryPayoutLine) {
     struct Case {
         const char* fixture;
         std::vector<std::string> stadiums;  // blocks recorded, in file order
@@ -215,29 +178,21 @@ TEST(ResultsImport, ExcerptsOfOfficialFilesRecordEveryPayoutLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
-        TempWorkspace ws;
-        createStadiumFiles(ws);
         const std::string bytes = test::fixture(std::string("results/") + c.fixture);
-        const ImportRun run = importBytes(ws, bytes);
-        EXPECT_EQ(utf8(run.summary.stadiums), c.stadiums);
-        EXPECT_EQ(run.summary.races, c.races);
-        EXPECT_EQ(run.status.back(), kStatusFinished);
-        const auto expected = expectedFromPayoutSummaries(bytes);
-        for (const Stadium& s : stadiumsInDisplayOrder()) {
-            StadiumStats actual;
-            loadAll(actual, stadiumFilePath(ws.path(), s));
-            EXPECT_EQ(actual, expected[static_cast<std::size_t>(s.displayPosition - 1)])
-                << cp932ToUtf8(s.name);
-            expectInvariants(actual, cp932ToUtf8(s.name));
+        const Walked w = walked(bytes);
+        EXPECT_EQ(utf8(w.summary.stadiums), c.stadiums);
+        EXPECT_EQ(utf8(w.ended), c.stadiums);
+        EXPECT_EQ(w.summary.races, c.races);
+        EXPECT_EQ(w.records, expectedFromPayoutSummaries(bytes));
+        for (const StadiumStats& s : w.records) {
+            expectInvariants(s, c.fixture);
         }
     }
 }
 
-TEST(ResultsImport, DeadHeatLineBelongsToItsRaceAndKeepsTheTwelfthRace) {
-    TempWorkspace ws;
-    createStadiumFiles(ws);
-    importBytes(ws, test::fixture("results/dead_heat_second_and_biwa_kanji.TXT"));
-    const StadiumStats fukuoka = loadStadium(ws, "福岡");
+TEST(ResultsWalk, DeadHeatLineBelongsToItsRaceAndKeepsTheTwelfthRace) {
+    const Walked first = walked(test::fixture("results/dead_heat_second_and_biwa_kanji.TXT"));
+    const StadiumStats& fukuoka = first.of("福岡");
     // 2R: boats 1 and 3 tied for 2nd; the extra line pays 2-3-1 and the exacta 2-3.
     EXPECT_EQ(trifecta(fukuoka, "2-3-1", Section::TrifectaCount), 1);
     EXPECT_EQ(trifecta(fukuoka, "2-3-1", Section::TrifectaPayoutSum), 2250);
@@ -249,10 +204,8 @@ TEST(ResultsImport, DeadHeatLineBelongsToItsRaceAndKeepsTheTwelfthRace) {
     EXPECT_EQ(total(fukuoka, Section::TrifectaCount), 13);
     EXPECT_EQ(total(fukuoka, Section::ExactaCount), 13);
 
-    TempWorkspace ws2;
-    createStadiumFiles(ws2);
-    importBytes(ws2, test::fixture("results/dead_heat_first_and_cancelled.TXT"));
-    const StadiumStats gamagori = loadStadium(ws2, "蒲郡");
+    const Walked second = walked(test::fixture("results/dead_heat_first_and_cancelled.TXT"));
+    const StadiumStats& gamagori = second.of("蒲郡");
     // 4R: boats 1 and 2 tied for 1st: 1-2-4 and 2-1-4, exactas 1-2 and 2-1.
     EXPECT_EQ(trifecta(gamagori, "1-2-4", Section::TrifectaPayoutSum), 370);
     EXPECT_EQ(trifecta(gamagori, "2-1-4", Section::TrifectaPayoutSum), 310);
@@ -260,33 +213,29 @@ TEST(ResultsImport, DeadHeatLineBelongsToItsRaceAndKeepsTheTwelfthRace) {
     EXPECT_EQ(trifecta(gamagori, "1-4-3", Section::TrifectaPayoutSum), 1070);  // 12R
     EXPECT_EQ(total(gamagori, Section::TrifectaCount), 13);
     // A day of cancelled races is a block that records nothing.
-    EXPECT_EQ(loadStadium(ws2, "江戸川"), StadiumStats{});
+    EXPECT_EQ(second.of("江戸川"), StadiumStats{});
 }
 
-TEST(ResultsImport, BiwakoIsRecognisedByBothItsKeys) {
-    TempWorkspace ws;
-    createStadiumFiles(ws);
-    importBytes(ws, test::fixture("results/dead_heat_second_and_biwa_kanji.TXT"));  // 琵琶湖
-    importBytes(ws, test::fixture("results/biwako_hiragana.TXT"));                  // びわこ
-    const StadiumStats biwako = loadStadium(ws, "びわこ");
+TEST(ResultsWalk, BiwakoIsRecognisedByBothItsKeys) {
+    Walked w;
+    w.walk(test::fixture("results/dead_heat_second_and_biwa_kanji.TXT"));  // 琵琶湖
+    w.walk(test::fixture("results/biwako_hiragana.TXT"));                  // びわこ
+    const StadiumStats& biwako = w.of("びわこ");
     EXPECT_EQ(total(biwako, Section::TrifectaCount), 24);
     EXPECT_EQ(trifecta(biwako, "6-2-1", Section::TrifectaPayoutSum), 18750);  // 琵琶湖 12R
     EXPECT_EQ(trifecta(biwako, "1-2-3", Section::TrifectaPayoutSum), 890 + 1100);
 }
 
-TEST(ResultsImport, AStadiumWithoutDataSkipsItsBlockOnly) {
-    TempWorkspace ws;
-    createStadiumFiles(ws);
-    std::filesystem::remove(stadiumFilePath(ws.path(), stadium("宮島")));  // never opened
-    const ImportRun run = importBytes(ws, test::fixture("results/stadium_without_data.TXT"));
-    EXPECT_EQ(utf8(run.summary.stadiums), (std::vector<std::string>{"徳山", "丸亀"}));
-    EXPECT_EQ(total(loadStadium(ws, "丸亀"), Section::TrifectaCount), 12);
-    EXPECT_FALSE(ws.exists("宮島.txt"));
+TEST(ResultsWalk, AStadiumWithoutDataSkipsItsBlockOnly) {
+    const Walked w = walked(test::fixture("results/stadium_without_data.TXT"));
+    EXPECT_EQ(utf8(w.summary.stadiums), (std::vector<std::string>{"徳山", "丸亀"}));
+    EXPECT_EQ(utf8(w.begun), (std::vector<std::string>{"徳山", "丸亀"}));  // 宮島 never begun
+    EXPECT_EQ(total(w.of("丸亀"), Section::TrifectaCount), 12);
     // The skipped block shows no key of its own (the fixture has no cancelled race, so every
     // status of two bytes or less is a key).
     const std::vector<std::string> keys = {sj("徳"), sj("丸")};
     std::vector<std::string> shownKeys;
-    for (const auto& s : run.status) {
+    for (const auto& s : w.status) {
         if (s.size() <= 2) {
             shownKeys.push_back(s);
         }
@@ -294,12 +243,10 @@ TEST(ResultsImport, AStadiumWithoutDataSkipsItsBlockOnly) {
     EXPECT_EQ(shownKeys, keys);
 }
 
-TEST(ResultsImport, TheFourOfficialFilesWhole) {
+TEST(ResultsWalk, TheFourOfficialFilesWhole) {
     const std::filesystem::path dir = std::filesystem::path(KYOTEI_TEST_DATA_DIR) / "official";
-    TempWorkspace ws;
-    createStadiumFiles(ws);
     std::array<StadiumStats, kStadiumCount> expected{};
-    StadiumStats shared;
+    Walked w;
     for (const char* name : {"K191031.TXT", "K200803.TXT", "K201121.TXT", "K231118.TXT"}) {
         SCOPED_TRACE(name);
         const std::string bytes = readFileBytes(dir / name);
@@ -320,31 +267,26 @@ TEST(ResultsImport, TheFourOfficialFilesWhole) {
                                         .name);
             }
         }
-        const ImportSummary summary = importRaceResults(dir / name, ws.path(), shared, {});
-        EXPECT_EQ(utf8(summary.stadiums), utf8(blocks));
+        w.walk(bytes);
+        EXPECT_EQ(utf8(w.summary.stadiums), utf8(blocks));
     }
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
-        StadiumStats actual;
-        loadAll(actual, stadiumFilePath(ws.path(), s));
-        EXPECT_EQ(actual, expected[static_cast<std::size_t>(s.displayPosition - 1)])
-            << cp932ToUtf8(s.name);
-        expectInvariants(actual, cp932ToUtf8(s.name));
+    EXPECT_EQ(w.records, expected);
+    for (const StadiumStats& s : w.records) {
+        expectInvariants(s, "official");
     }
     // The blocks after K200803's stadium without data (宮島) are there, びわこ of K201121 too.
-    EXPECT_GT(total(loadStadium(ws, "丸亀"), Section::TrifectaCount), 0);
-    EXPECT_GT(total(loadStadium(ws, "びわこ"), Section::TrifectaCount), 36);
+    EXPECT_GT(total(w.of("丸亀"), Section::TrifectaCount), 0);
+    EXPECT_GT(total(w.of("びわこ"), Section::TrifectaCount), 36);
 }
 
 // --- the walk, on small made-up files ----------------------------------------------------
 
-TEST(ResultsImport, StatusTextsInOrder) {
-    TempWorkspace ws;
-    createStadiumFiles(ws);
+TEST(ResultsWalk, StatusTextsInOrder) {
     std::vector<std::string> races = twelveRaces();
     races[3] = raceLine("4R", "", "");
     races[3].resize(13);
     races[3] += "  " + sj("中　止");
-    const ImportRun run = importBytes(ws, file({blockLines("01", kKiryu, races)}));
+    const Walked w = walked(file({blockLines("01", kKiryu, races)}));
     std::vector<std::string> expected = {sj("桐")};
     for (int r = 0; r < 12; ++r) {
         if (r == 3) {
@@ -356,13 +298,12 @@ TEST(ResultsImport, StatusTextsInOrder) {
             expected.push_back("1-2");
         }
     }
-    expected.emplace_back(kStatusSaving);
-    expected.emplace_back(kStatusFinished);
-    EXPECT_EQ(run.status, expected);
-    EXPECT_EQ(run.summary.races, 11);
+    // Neither saving nor finishing is announced by the walk itself.
+    EXPECT_EQ(w.status, expected);
+    EXPECT_EQ(w.summary.races, 11);
 }
 
-TEST(ResultsImport, BlockStartAndEndMarkers) {
+TEST(ResultsWalk, BlockStartAndEndMarkers) {
     struct Case {
         const char* what;
         std::vector<std::string> before;  // lines in front of the block's stadium line
@@ -381,8 +322,6 @@ TEST(ResultsImport, BlockStartAndEndMarkers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempWorkspace ws;
-        createStadiumFiles(ws);
         std::vector<std::string> lines = c.before;
         lines.push_back(kKiryu);
         for (int i = 0; i < 10; ++i) {
@@ -392,26 +331,13 @@ TEST(ResultsImport, BlockStartAndEndMarkers) {
             lines.push_back(r);
         }
         lines.push_back("FINALK");
-        if (!c.recorded) {
-            // No block found: nothing to import is an error, and nothing changes.
-            const auto before = test::snapshot(ws.path());
-            EXPECT_EQ(test::errorOf([&] { importBytes(ws, joinLinesCrLf(lines)); }),
-                      ws.file("K000000.TXT").string() + " に競走成績が見つかりません");
-            auto after = test::snapshot(ws.path());
-            after.erase("K000000.TXT");
-            EXPECT_EQ(after, before);
-            continue;
-        }
-        const ImportRun run = importBytes(ws, joinLinesCrLf(lines));
-        EXPECT_EQ(run.summary.stadiums.size(), 1u);
-        EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), 12);
-        EXPECT_EQ(run.status.back(), kStatusFinished);
+        const Walked w = walked(joinLinesCrLf(lines));
+        EXPECT_EQ(w.summary.stadiums.size(), c.recorded ? 1u : 0u);
+        EXPECT_EQ(total(w.of("桐生"), Section::TrifectaCount), c.recorded ? 12 : 0);
     }
 }
 
-// Files in which no stadium block is found, kdata.txt among them, are no results: the import
-// says so and changes nothing, and "処理が終わりました。" is not shown.
-TEST(ResultsImport, FilesWithoutAStadiumBlockAreAnErrorAndChangeNothing) {
+TEST(ResultsWalk, FilesThatEndEarlyRecordNothing) {
     const std::vector<std::string> cases[] = {
         {},
         {"STARTK", "no block here", "FINALK"},
@@ -421,33 +347,21 @@ TEST(ResultsImport, FilesWithoutAStadiumBlockAreAnErrorAndChangeNothing) {
         {test::fixture("archives/fan2310.txt")},                           // racer data
     };
     for (const auto& lines : cases) {
-        TempWorkspace ws;
-        createStadiumFiles(ws);
-        ws.write("K000000.TXT", joinLinesCrLf(lines));
-        const auto before = test::snapshot(ws.path());
-        std::vector<std::string> status;
-        StadiumStats stats;
-        EXPECT_EQ(test::errorOf([&] {
-                      importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
-                                        [&](std::string_view s) { status.emplace_back(s); });
-                  }),
-                  ws.file("K000000.TXT").string() + " に競走成績が見つかりません");
-        EXPECT_TRUE(std::find(status.begin(), status.end(), kStatusFinished) == status.end());
-        EXPECT_EQ(test::snapshot(ws.path()), before);
+        const Walked w = walked(joinLinesCrLf(lines));
+        EXPECT_TRUE(w.summary.stadiums.empty());
+        EXPECT_TRUE(w.begun.empty());
+        EXPECT_EQ(w.records, (std::array<StadiumStats, kStadiumCount>{}));
     }
 }
 
-TEST(ResultsImport, AnEndLineInsideABlockIsAnOrdinaryLine) {
-    TempWorkspace ws;
-    createStadiumFiles(ws);
+TEST(ResultsWalk, AnEndLineInsideABlockIsAnOrdinaryLine) {
     std::vector<std::string> block = blockLines("01", kKiryu, twelveRaces());
     block[5] = "FINALK";  // among the heading lines
-    const ImportRun run =
-        importBytes(ws, file({block, blockLines("02", kToda, twelveRaces("2-1-3"))}));
-    EXPECT_EQ(utf8(run.summary.stadiums), (std::vector<std::string>{"桐生", "戸田"}));
+    const Walked w = walked(file({block, blockLines("02", kToda, twelveRaces("2-1-3"))}));
+    EXPECT_EQ(utf8(w.summary.stadiums), (std::vector<std::string>{"桐生", "戸田"}));
 }
 
-TEST(ResultsImport, PayoutLineFields) {
+TEST(ResultsWalk, PayoutLineFields) {
     struct Case {
         const char* what;
         std::string line;
@@ -470,12 +384,10 @@ TEST(ResultsImport, PayoutLineFields) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempWorkspace ws;
-        createStadiumFiles(ws);
         std::vector<std::string> races = twelveRaces("4-5-6");
         races[0] = c.line;
-        importBytes(ws, file({blockLines("01", kKiryu, races)}));
-        const StadiumStats s = loadStadium(ws, "桐生");
+        const Walked w = walked(file({blockLines("01", kKiryu, races)}));
+        const StadiumStats& s = w.of("桐生");
         EXPECT_EQ(trifecta(s, "1-2-3", Section::TrifectaPayoutSum), c.trifectaSum);
         EXPECT_EQ(trifecta(s, "1-2-3", Section::TrifectaCount), c.trifectaSum != 0 ? 1 : 0);
         EXPECT_EQ(exacta(s, "1-2", Section::ExactaPayoutSum), c.exactaSum);
@@ -483,7 +395,7 @@ TEST(ResultsImport, PayoutLineFields) {
     }
 }
 
-TEST(ResultsImport, ContinuationLines) {
+TEST(ResultsWalk, ContinuationLines) {
     const std::string extra = raceLine("", "2-1-3", "310", "2-1", "170");
     struct Case {
         const char* what;
@@ -503,38 +415,33 @@ TEST(ResultsImport, ContinuationLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempWorkspace ws;
-        createStadiumFiles(ws);
         std::vector<std::string> races = twelveRaces("4-5-6");  // payouts 1000 to 1110
         races.insert(races.begin() + static_cast<std::ptrdiff_t>(c.after) + 1, c.line);
-        const ImportRun run = importBytes(ws, file({blockLines("01", kKiryu, races)}));
-        const StadiumStats s = loadStadium(ws, "桐生");
+        const Walked w = walked(file({blockLines("01", kKiryu, races)}));
+        const StadiumStats& s = w.of("桐生");
         EXPECT_EQ(trifecta(s, "2-1-3", Section::TrifectaPayoutSum), c.sum213);
         EXPECT_EQ(trifecta(s, "4-5-6", Section::TrifectaPayoutSum),
                   c.continuation ? 12 * 990 + 780 : 12 * 990 + 780 - 1110);
-        EXPECT_EQ(run.summary.races, c.races);
+        EXPECT_EQ(w.summary.races, c.races);
     }
 }
 
-TEST(ResultsImport, KeysAndBlocks) {
-    TempWorkspace ws;
-    createStadiumFiles(ws);
-    const ImportRun run =
-        importBytes(ws, file({blockLines("09", sj("　津　［成績］"), twelveRaces("1-2-3")),
-                              blockLines("01", kKiryu, twelveRaces("1-2-3")),
-                              blockLines("01", kKiryu, twelveRaces("1-2-4"))}));
-    EXPECT_EQ(utf8(run.summary.stadiums), (std::vector<std::string>{"津", "桐生", "桐生"}));
-    EXPECT_EQ(total(loadStadium(ws, "津"), Section::TrifectaCount), 12);
-    // The second 桐生 block loads what the first one saved.
-    EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), 24);
-    // Importing the same file again records it again.
-    importBytes(ws, file({blockLines("09", sj("　津　［成績］"), twelveRaces())}));
-    EXPECT_EQ(total(loadStadium(ws, "津"), Section::TrifectaCount), 24);
+TEST(ResultsWalk, KeysAndBlocks) {
+    Walked w;
+    w.walk(file({blockLines("09", sj("　津　［成績］"), twelveRaces("1-2-3")),
+                 blockLines("01", kKiryu, twelveRaces("1-2-3")),
+                 blockLines("01", kKiryu, twelveRaces("1-2-4"))}));
+    EXPECT_EQ(utf8(w.summary.stadiums), (std::vector<std::string>{"津", "桐生", "桐生"}));
+    EXPECT_EQ(utf8(w.begun), utf8(w.summary.stadiums));
+    EXPECT_EQ(total(w.of("津"), Section::TrifectaCount), 12);
+    // The second 桐生 block records into what the first one recorded.
+    EXPECT_EQ(total(w.of("桐生"), Section::TrifectaCount), 24);
+    // Walking the same file again records it again.
+    w.walk(file({blockLines("09", sj("　津　［成績］"), twelveRaces())}));
+    EXPECT_EQ(total(w.of("津"), Section::TrifectaCount), 24);
 }
 
-TEST(ResultsImport, LfLineEndsAndCtrlZ) {
-    TempWorkspace ws;
-    createStadiumFiles(ws);
+TEST(ResultsWalk, LfLineEndsAndCtrlZ) {
     std::string bytes = file({blockLines("01", kKiryu, twelveRaces())});
     std::string lf;
     for (const char c : bytes) {
@@ -542,152 +449,69 @@ TEST(ResultsImport, LfLineEndsAndCtrlZ) {
             lf += c;
         }
     }
-    importBytes(ws, lf + "\x1A" + file({blockLines("02", kToda, twelveRaces())}));
-    EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), 12);
-    EXPECT_EQ(total(loadStadium(ws, "戸田"), Section::TrifectaCount), 0);
+    const Walked w = walked(lf + "\x1A" + file({blockLines("02", kToda, twelveRaces())}));
+    EXPECT_EQ(total(w.of("桐生"), Section::TrifectaCount), 12);
+    EXPECT_EQ(total(w.of("戸田"), Section::TrifectaCount), 0);
 }
 
 // --- errors ----------------------------------------------------------------------------------
 
-TEST(ResultsImport, AnUnknownStadiumKeyStopsWithAMessageNamingItAndChangesNothing) {
-    TempWorkspace ws;
-    createStadiumFiles(ws);
-    ws.write("K000000.TXT", file({blockLines("01", kKiryu, twelveRaces()),
-                                  blockLines("25", sj("東　京［成績］"), twelveRaces()),
-                                  blockLines("02", kToda, twelveRaces())}));
-    std::vector<std::string> status;
-    StadiumStats stats;
-    try {
-        importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
-                          [&](std::string_view s) { status.emplace_back(s); });
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("'東'"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("31 行目"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(status.back(), sj("東"));  // the key was shown; the import did not finish
-    EXPECT_EQ(total(loadStadium(ws, "桐生"), Section::TrifectaCount), 0);  // all or nothing
-    EXPECT_EQ(total(loadStadium(ws, "戸田"), Section::TrifectaCount), 0);
-}
-
-// The messages are the runtime's, as the error report shows them; no stadium file changes,
-// not even the files of the blocks before the error.
-TEST(ResultsImport, AnErrorChangesNoStadiumFile) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> secondBlockRaces;
-        bool removeTodaFile;
-        const char* message;
-    };
+// An error stops the walk with the line being read as its place; the blocks before it stay
+// recorded (the import keeps them from the files).
+TEST(ResultsWalk, AnErrorStopsTheWalkAtItsLine) {
     std::vector<std::string> badPayout = twelveRaces();
     badPayout[11] = raceLine("12R", "1-2-3", "  12x");
     std::vector<std::string> blankPayout = twelveRaces();
     blankPayout[4] = raceLine("5R", "1-2-3", "", "1-2", "100");
+    struct Case {
+        const char* what;
+        std::vector<std::string> secondBlock;
+        std::size_t line;
+        const char* message;
+    };
+    // Lines: STARTK (1), the first block (2-29), the second block's start (30) and stadium
+    // line (31), its headings (32-41) and races (42-53).
     const Case cases[] = {
-        {"payout not an integer", badPayout, false, "'     12x' は整数ではありません"},
-        {"blank payout", blankPayout, false, "'        ' は整数ではありません"},
-        {"missing stadium file", twelveRaces(), true, "ファイルが見つかりません"},
+        {"payout not an integer", blockLines("02", kToda, badPayout), 53,
+         "'     12x' は整数ではありません"},
+        {"blank payout", blockLines("02", kToda, blankPayout), 46,
+         "'        ' は整数ではありません"},
+        {"unknown stadium key", blockLines("25", sj("東　京［成績］"), twelveRaces()), 31,
+         "競走成績ファイルの 31 行目の競艇場 '東' は 24 場のどれにも当たりません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempWorkspace ws;
-        createStadiumFiles(ws);
-        if (c.removeTodaFile) {
-            std::filesystem::remove(ws.file("戸田.txt"));
-        }
-        ws.write("K000000.TXT", file({blockLines("01", kKiryu, twelveRaces()),
-                                      blockLines("02", kToda, c.secondBlockRaces),
-                                      blockLines("03", sj("江戸川［成績］"), twelveRaces())}));
-        StadiumStats stats;
-        try {
-            importRaceResults(ws.file("K000000.TXT"), ws.path(), stats, {});
-            FAIL() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
-        EXPECT_EQ(loadStadium(ws, "桐生"), StadiumStats{});
-        if (!c.removeTodaFile) {
-            EXPECT_EQ(loadStadium(ws, "戸田"), StadiumStats{});
-        }
-        EXPECT_EQ(loadStadium(ws, "江戸川"), StadiumStats{});
+        Walked w;
+        const std::string bytes = file({blockLines("01", kKiryu, twelveRaces()), c.secondBlock,
+                                        blockLines("03", sj("江戸川［成績］"), twelveRaces())});
+        const auto e = test::errorOf([&] { w.walk(bytes); });
+        EXPECT_EQ(e, c.message);  // no file named: the message alone
+        EXPECT_EQ(e.message(), c.message);
+        EXPECT_EQ(e.place().line, c.line);
+        EXPECT_EQ(utf8(w.ended), std::vector<std::string>{"桐生"});
+        EXPECT_EQ(total(w.of("桐生"), Section::TrifectaCount), 12);
+        EXPECT_EQ(total(w.of("江戸川"), Section::TrifectaCount), 0);
     }
+    // The unknown key was shown before the walk stopped.
+    Walked w;
+    EXPECT_THROW(w.walk(file({blockLines("25", sj("東　京［成績］"), twelveRaces())})), Error);
+    EXPECT_EQ(w.status.back(), sj("東"));
 }
 
-TEST(ResultsImport, AMissingResultsFileChangesNothing) {
-    TempWorkspace ws;
-    StadiumStats stats;
-    std::vector<std::string> status;
-    EXPECT_THROW(importRaceResults(ws.file("K991231.TXT"), ws.path(), stats,
-                                   [&](std::string_view s) { status.emplace_back(s); }),
-                 Error);
-    EXPECT_TRUE(status.empty());
-    EXPECT_TRUE(ws.listing().empty());
-}
-
-TEST(ResultsImport, ASaveThatFailsHalfwayLeavesEveryStadiumFileAsItWas) {
-    for (const IoStep failing : {IoStep::Create, IoStep::Write, IoStep::Flush}) {
-        TempWorkspace ws;
-        createStadiumFiles(ws);
-        std::vector<std::string> toda = std::vector<std::string>(370, "0");
-        toda[0] = "7";
-        toda[300] = "7";
-        ws.writeLines("戸田.txt", toda);
-        const std::string before = ws.read("戸田.txt");
-        ws.write("K000000.TXT", file({blockLines("01", kKiryu, twelveRaces()),
-                                      blockLines("02", kToda, twelveRaces())}));
-        int saves = 0;
-        setIoFaultHook([&](IoStep step) {
-            if (step == IoStep::Create) {
-                ++saves;
-            }
-            return saves == 2 && step == failing ? ENOSPC : 0;
-        });
-        StadiumStats stats;
-        std::vector<std::string> status;
-        try {
-            importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
-                              [&](std::string_view s) { status.emplace_back(s); });
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), "I/O エラー (28)");
-        }
-        setIoFaultHook({});
-        EXPECT_NE(status.back(), kStatusFinished);
-        EXPECT_EQ(loadStadium(ws, "桐生"), StadiumStats{});
-        EXPECT_EQ(ws.read("戸田.txt"), before);
-        for (const auto& name : ws.listing()) {
-            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;  // no temporary left
-        }
-    }
-}
-
-// An official archive is imported as the results files it holds, in name order, with the same
-// status texts.
-TEST(ResultsImport, AnArchiveIsImportedAsItsResultsFiles) {
-    TempWorkspace ws;
-    createStadiumFiles(ws);
-    ws.write("k.lzh", test::fixture("archives/two_days_and_note.lzh"));
-    std::vector<std::string> status;
-    StadiumStats stats;
-    const ImportSummary summary = importRaceResults(
-        ws.file("k.lzh"), ws.path(), stats, [&](std::string_view s) { status.emplace_back(s); });
-
-    TempWorkspace one;
-    createStadiumFiles(one);
-    const ImportRun first =
-        importBytes(one, test::fixture("results/dead_heat_second_and_biwa_kanji.TXT"));
-    const ImportRun second = importBytes(one, test::fixture("results/biwako_hiragana.TXT"));
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
-        const std::string name = cp932ToUtf8(stadiumFileName(s));
-        EXPECT_EQ(ws.read(name), one.read(name)) << name;
-    }
-    EXPECT_EQ(utf8(summary.stadiums), (std::vector<std::string>{"福岡", "びわこ", "びわこ"}));
-    EXPECT_EQ(summary.races, first.summary.races + second.summary.races);
-    std::vector<std::string> expected = first.status;
-    expected.pop_back();  // one "処理が終わりました。", at the end
-    expected.insert(expected.end(), second.status.begin(), second.status.end());
-    EXPECT_EQ(status, expected);
-    EXPECT_EQ(stats, loadStadium(ws, "びわこ"));  // the record of the last block's stadium
+// The handler's own error (a stadium file that cannot be loaded, say) stops the walk at the
+// block's stadium line.
+TEST(ResultsWalk, TheHandlersErrorStopsTheWalkAtTheStadiumLine) {
+    class Refusing final : public ResultsBlockHandler {
+      public:
+        StadiumStats& beginBlock(const Stadium&) override { throw errors::fileNotFound(); }
+        void endBlock(const Stadium&, StadiumStats&) override {}
+    };
+    Refusing refusing;
+    const auto e = test::errorOf(
+        [&] { applyRaceResults(file({blockLines("02", kToda, twelveRaces())}), refusing, {}); });
+    EXPECT_EQ(e, "ファイルが見つかりません");
+    EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
+    EXPECT_EQ(e.place().line, 3u);
 }
 
 // --- generated files -----------------------------------------------------------------------
@@ -735,16 +559,12 @@ std::vector<samples::GeneratedResults> eventfulDays() {
     return days;
 }
 
-TEST(ResultsImport, GeneratedFilesRecordWhatWasDrawn) {
+TEST(ResultsWalk, GeneratedFilesRecordWhatWasDrawn) {
     const auto days = eventfulDays();
-    TempWorkspace ws;
-    createStadiumFiles(ws);
-    StadiumStats shared;
+    Walked w;
     int drawnLines = 0, continuations = 0, noData = 0, races = 0;
     for (const auto& day : days) {
-        ws.write(day.fileName, day.bytes);
-        const ImportSummary summary =
-            importRaceResults(ws.file(day.fileName), ws.path(), shared, {});
+        w.walk(day.bytes);
         std::vector<std::string> withData;
         for (const auto& b : day.blocks) {
             if (b.hasData) {
@@ -757,48 +577,16 @@ TEST(ResultsImport, GeneratedFilesRecordWhatWasDrawn) {
                 continuations += p.continuation;
             }
         }
-        EXPECT_EQ(summary.stadiums, withData);
-        races += summary.races;
+        EXPECT_EQ(w.summary.stadiums, withData);
+        races += w.summary.races;
     }
     ASSERT_GT(continuations, 0);  // the days hold every case they are meant to
     ASSERT_GT(noData, 0);
-    const auto expected = replay(days);
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
-        StadiumStats actual;
-        loadAll(actual, stadiumFilePath(ws.path(), s));
-        EXPECT_EQ(actual, expected[static_cast<std::size_t>(s.displayPosition - 1)])
-            << cp932ToUtf8(s.name);
-        expectInvariants(actual, cp932ToUtf8(s.name));
+    EXPECT_EQ(w.records, replay(days));
+    for (const StadiumStats& s : w.records) {
+        expectInvariants(s, "generated");
     }
     EXPECT_EQ(races, drawnLines);
-}
-
-// The walk into records held in memory, as a batch import uses it: the same records as the
-// import through the files.
-TEST(ResultsImport, InMemoryRecordsMatchTheFiles) {
-    class InMemory final : public ResultsBlockHandler {
-      public:
-        std::array<StadiumStats, kStadiumCount> records{};
-        std::vector<std::string> ended;
-        StadiumStats& beginBlock(const Stadium& s) override {
-            return records[static_cast<std::size_t>(s.displayPosition - 1)];
-        }
-        void endBlock(const Stadium& s, StadiumStats&) override { ended.emplace_back(s.name); }
-    };
-    const auto days = eventfulDays();
-    InMemory memory;
-    std::vector<std::string> status;
-    for (const auto& day : days) {
-        const ImportSummary summary = applyRaceResults(
-            day.bytes, memory, [&](std::string_view s) { status.emplace_back(s); });
-        EXPECT_FALSE(summary.stadiums.empty());
-    }
-    EXPECT_EQ(memory.records, replay(days));
-    // Neither saving nor finishing is announced by the walk itself.
-    for (const auto& s : status) {
-        EXPECT_NE(s, kStatusSaving);
-        EXPECT_NE(s, kStatusFinished);
-    }
 }
 
 }  // namespace

@@ -53,6 +53,37 @@ TEST(ResultsSource, EachKindOfDayFileHasItsOwnMembers) {
               "LZH 書庫 'b.lzh' に競走成績ファイル (K*.TXT) がありません");
 }
 
+TEST(ResultsSource, AFolderStandsForItsDownloadedNamesInDateOrder) {
+    TempWorkspace folder;
+    for (const char* name :
+         {"k191101.lzh", "K191102.TXT", "K191031.TXT", "kdata.txt", "fan2310.lzh", "K191103.txt",
+          "k191104.LZH", "b191105.lzh", "K.TXT", ".K191106.TXT", "桐生.txt"}) {
+        folder.write(name, "x");
+    }
+    std::filesystem::create_directory(folder.file("K191107.TXT"));
+    TempWorkspace other;
+    other.write("my results.dat", "x");
+    const auto sources = listResultsSources({folder.path(), other.file("my results.dat")});
+    const std::vector<std::filesystem::path> expected = {
+        folder.file("K191031.TXT"), folder.file("k191101.lzh"), folder.file("K191102.TXT"),
+        other.file("my results.dat")};
+    EXPECT_EQ(sources, expected);
+}
+
+TEST(ResultsSource, AMissingInputIsTheFileErrorInIt) {
+    TempWorkspace ws;
+    const auto e = test::errorOf([&] { listResultsSources({ws.path(), ws.file("K991231.TXT")}); });
+    EXPECT_EQ(e, ws.file("K991231.TXT").string() + ": ファイルが見つかりません");
+    EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
+    EXPECT_EQ(e.place().file, ws.file("K991231.TXT").string());
+}
+
+TEST(ResultsSource, TheDayKeyIgnoresTheLetterCaseAndTheArchive) {
+    EXPECT_EQ(resultsDayKey("/d/K191031.TXT", ""), "K191031.TXT");
+    EXPECT_EQ(resultsDayKey("/d/k191031.lzh", "k191031.txt"), "K191031.TXT");
+    EXPECT_NE(resultsDayKey("/d/k191031.lzh", "k191101.txt"), resultsDayKey("/d/K191031.TXT", ""));
+}
+
 TEST(ResultsSource, TheKindIsToldByContentNotByName) {
     TempWorkspace ws;
     const std::string text = fixture("results/biwako_hiragana.TXT");
@@ -112,20 +143,11 @@ TEST(ResultsSource, ArchivesThatHoldNoDayAreErrors) {
          "LZH 書庫 'x/a.lzh' の 'k200803.txt' が壊れています (CRC が合いません)"},
     };
     for (const auto& c : cases) {
-        try {
-            resultsTexts(c.bytes, "x/a.lzh");
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::errorOf([&] { resultsTexts(c.bytes, "x/a.lzh"); }), c.message);
     }
     TempWorkspace ws;
-    try {
-        readResultsSource(ws.file("K999999.TXT"));
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "ファイルが見つかりません");
-    }
+    EXPECT_EQ(test::errorOf([&] { readResultsSource(ws.file("K999999.TXT")); }),
+              "ファイルが見つかりません");
 }
 
 }  // namespace

@@ -91,12 +91,8 @@ TEST(StadiumStats, ASumBeyondThirtyTwoBitsChangesNothing) {
     StadiumStats stats;
     stats.section(Section::TrifectaPayoutSum)[0] = 2147483000;
     const StadiumStats before = stats;
-    try {
-        recordTrifecta(stats, "1-2-3", "1000");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("1-2-3"), std::string::npos);
-    }
+    const auto e = test::errorOf([&] { recordTrifecta(stats, "1-2-3", "1000"); });
+    EXPECT_NE(e.text().find("1-2-3"), std::string::npos) << e;
     EXPECT_EQ(stats, before);
 }
 
@@ -158,12 +154,7 @@ TEST(StadiumStats, LoadErrorsKeepWhatWasReadBefore) {
         ws.writeLines("s.txt", lines);
         StadiumStats stats;
         stats.values.fill(9);
-        try {
-            loadAll(stats, ws.file("s.txt"));
-            FAIL();
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::errorOf([&] { loadAll(stats, ws.file("s.txt")); }), c.message);
         EXPECT_EQ(stats.values[0], 1);
         EXPECT_EQ(stats.values[c.failingLine - 1], 9);  // untouched from the failing line on
     }

@@ -187,13 +187,11 @@ TEST(TendencyReport, ZeroTotalStopsAtItsSectionAndKeepsTheEarlierOnes) {
         SCOPED_TRACE(c.what);
         TendencyReport report;
         std::vector<ReportKind> seen;
-        try {
-            BuildTendencyReport(c.stats, report,
-                                [&](const ReportSection& s) { seen.push_back(s.kind); });
-            FAIL() << "no error";
-        } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::errorOf([&] {
+                      BuildTendencyReport(c.stats, report,
+                                          [&](const ReportSection& s) { seen.push_back(s.kind); });
+                  }),
+                  c.message);
         ASSERT_EQ(report.sections.size(), c.completed);
         EXPECT_EQ(seen.size(), c.completed);
         const ReportKind order[] = {ReportKind::Trifecta, ReportKind::TrifectaBox};
@@ -281,6 +279,37 @@ TEST(TendencyReport, CountsBeyondWhatThirtyTwoBitsCanMultiply) {
     EXPECT_EQ(s.rows[0].averagePayout, 1);
     EXPECT_EQ(s.rows[0].expectedAmount, 0);
     EXPECT_EQ(highestRateText(s), "1-2-3  49.9%");
+}
+
+// The report as both fronts make it: the stadium by its name, then its file loaded and built.
+TEST(TendencyReport, AStadiumsReportFromItsFile) {
+    EXPECT_EQ(test::errorOf([] { reportedStadium(test::sj("東京")); }), "ファイルが見つかりません");
+    EXPECT_EQ(test::errorOf([] { reportedStadium(""); }), "ファイルが見つかりません");
+    const Stadium& toda = reportedStadium(test::sj("戸田"));
+    EXPECT_EQ(toda.name, test::sj("戸田"));
+
+    test::TempWorkspace ws;
+    const StadiumStats stats = statsWith({{Section::TrifectaCount, 0, 3, 3000}});
+    saveAll(stats, stadiumFilePath(ws.path(), toda));
+    StadiumStats loaded;
+    TendencyReport report;
+    int shown = 0;
+    buildStadiumReport(toda, ws.path(), loaded, report, [&](const ReportSection&) { ++shown; });
+    EXPECT_EQ(loaded, stats);
+    TendencyReport expected;
+    BuildTendencyReport(stats, expected);
+    ASSERT_EQ(report.sections.size(), expected.sections.size());
+    EXPECT_EQ(shown, 4);
+    for (std::size_t k = 0; k < expected.sections.size(); ++k) {
+        EXPECT_EQ(report.sections[k].highestRateOutcome, expected.sections[k].highestRateOutcome);
+        EXPECT_EQ(report.sections[k].total, expected.sections[k].total);
+    }
+    // A stadium without its file: the load's error, and no section.
+    EXPECT_EQ(test::errorOf([&] {
+                  buildStadiumReport(reportedStadium(test::sj("桐生")), ws.path(), loaded, report);
+              }),
+              "ファイルが見つかりません");
+    EXPECT_TRUE(report.sections.empty());
 }
 
 }  // namespace

@@ -87,13 +87,20 @@ std::string fixture(std::string_view relativePath) {
     return s.str();
 }
 
-std::string errorOf(const std::function<void()>& f) {
+const Error& ThrownError::error() const {
+    if (!error_) {
+        throw std::logic_error("(no error)");
+    }
+    return *error_;
+}
+
+ThrownError errorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const Error& e) {
-        return e.what();
+        return ThrownError(e);
     }
-    return "(no error)";
+    return {};
 }
 
 std::string sj(std::string_view utf8) {

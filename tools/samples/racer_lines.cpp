@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/cp932.h"
+#include "racers/racer_table.h"
 
 namespace kyotei::samples {
 namespace {
@@ -28,28 +29,37 @@ std::string padded(std::string bytes, std::size_t width, const std::string& pad)
     return bytes;
 }
 
+// Puts the field's text, padded to its width.
+void put(std::string& line, const FixedField& field, const std::string& bytes,
+         const std::string& pad = " ") {
+    place(line, field.first, padded(bytes, field.width, pad));
+}
+
 }  // namespace
 
 std::string racerLine(const RacerFields& f) {
-    // Columns the program does not read hold plausible digits, as in the official file.
+    namespace layout = racer_layout;
+    const std::string fullWidthSpace = "\x81\x40";
+    // Columns the program does not read hold plausible digits, as in the official file: the kana
+    // name at 21-35 and the height at 52-54 among them.
     std::string line(416, '0');
-    place(line, 1, padded(f.number, 4, " "));
-    place(line, 5, padded(sjis(f.name), 16, "\x81\x40"));
+    put(line, layout::kRegistration, f.number);
+    put(line, layout::kName, sjis(f.name), fullWidthSpace);
     place(line, 21, padded(sjis(f.kana), 15, " "));
-    place(line, 36, padded(sjis(f.birthplace), 4, "\x81\x40"));
-    place(line, 40, padded(f.racerClass, 2, " "));
-    place(line, 42, padded(f.birthDate, 7, " "));
-    place(line, 49, padded(f.gender, 1, " "));
-    place(line, 50, padded(f.age, 2, " "));
+    put(line, layout::kBirthplace, sjis(f.birthplace), fullWidthSpace);
+    put(line, layout::kRacerClass, f.racerClass);
+    put(line, layout::kBirthDate, f.birthDate);
+    put(line, layout::kGender, f.gender);
+    put(line, layout::kAge, f.age);
     place(line, 52, "165");
-    place(line, 55, padded(f.weight, 2, " "));
-    place(line, 57, padded(sjis(f.bloodType), 2, " "));
-    place(line, 59, padded(f.winRate, 4, " "));
-    place(line, 76, padded(f.finals, 2, " "));
-    place(line, 78, padded(f.wins, 2, " "));
-    place(line, 80, padded(f.averageStart, 3, " "));
-    for (std::size_t c = 0; c < 6; ++c) {
-        place(line, 86 + 13 * c, padded(f.placeRates[c], 4, " "));
+    put(line, layout::kWeight, f.weight);
+    put(line, layout::kBloodType, sjis(f.bloodType));
+    put(line, layout::kWinRate, f.winRate);
+    put(line, layout::kFinalsThisTerm, f.finals);
+    put(line, layout::kWinsThisTerm, f.wins);
+    put(line, layout::kAverageStart, f.averageStart);
+    for (std::size_t c = 0; c < layout::kCoursePlaceRates.size(); ++c) {
+        put(line, layout::kCoursePlaceRates[c], f.placeRates[c]);
     }
     return line;
 }

@@ -20,9 +20,11 @@
 #include "prediction/scoring.h"
 #include "prediction/screens/race_card_chooser_form.h"
 #include "prediction/screens/saved_prediction_loader_form.h"
-#include "ui/error_report.h"
-#include "ui/widgets.h"
 #include "racers/racer_search.h"
+#include "ui/error_report.h"
+#include "ui/handlers.h"
+#include "ui/selector.h"
+#include "ui/widgets.h"
 
 namespace kyotei::app {
 namespace {
@@ -74,17 +76,6 @@ void setTextColor(QWidget* w, const QColor& color) {
     w->setPalette(p);
 }
 
-// A list item showing `text` that keeps the CP932 bytes it was made from.
-void addBytesItem(QComboBox* combo, const QString& text, std::string_view bytes) {
-    combo->addItem(text);
-    combo->setItemData(combo->count() - 1,
-                       QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), kBytesRole);
-}
-
-void addBytesItem(QComboBox* combo, std::string_view bytes) {
-    addBytesItem(combo, fromCp932(bytes), bytes);
-}
-
 }  // namespace
 
 TForm4::TForm4(QWidget* opener, AppData& data)
@@ -101,13 +92,13 @@ TForm4::TForm4(QWidget* opener, AppData& data)
     // Stadium, race and wind.
     makeLabel(this, QStringLiteral("Label8"), QStringLiteral("競艇場名"), 16, kSelectorY + 5,
               kLabelStyle);
-    lists_[6] = makeList(QStringLiteral("ComboBox7"), 100, kSelectorY, 140);
+    stadiumList_ = makeList(QStringLiteral("ComboBox7"), 100, kSelectorY, 140);
     makeLabel(this, QStringLiteral("Label9"), QStringLiteral("レース番名"), 262, kSelectorY + 5,
               kLabelStyle);
-    lists_[7] = makeList(QStringLiteral("ComboBox8"), 364, kSelectorY, 100);
+    raceList_ = makeList(QStringLiteral("ComboBox8"), 364, kSelectorY, 100);
     makeLabel(this, QStringLiteral("Label10"), QStringLiteral("風速"), 488, kSelectorY + 5,
               kLabelStyle);
-    lists_[8] = makeList(QStringLiteral("ComboBox9"), 534, kSelectorY, 190);
+    windList_ = makeList(QStringLiteral("ComboBox9"), 534, kSelectorY, 190);
 
     // Column heads.
     makeLabel(this, QStringLiteral("Label12"), QStringLiteral("選手名"), kRacerX, kHeadY,
@@ -134,13 +125,13 @@ TForm4::TForm4(QWidget* opener, AppData& data)
         const int y = kFirstRowY + kRowPitch * (k - 1);
         makeLabel(this, QStringLiteral("Label%1").arg(k + 1), fromUtf8(heads[i]), kRowHeadX, y + 5,
                   kLabelStyle);
-        lists_[i] = makeList(QStringLiteral("ComboBox%1").arg(k), kRacerX, y, kRacerWidth);
-        lists_[9 + i] =
-            makeList(QStringLiteral("ComboBox%1").arg(9 + k), kCourseX, y, kCourseWidth);
-        edits_[i] = makeEdit(QStringLiteral("Edit%1").arg(k), kMotorX, y);
+        BoatRow& r = rows_[i];
+        r.racer = makeList(QStringLiteral("ComboBox%1").arg(k), kRacerX, y, kRacerWidth);
+        r.course = makeList(QStringLiteral("ComboBox%1").arg(9 + k), kCourseX, y, kCourseWidth);
+        r.motor = makeEdit(QStringLiteral("Edit%1").arg(k), kMotorX, y);
         makeLabel(this, QStringLiteral("Label%1").arg(16 + k), QStringLiteral("%"),
                   kMotorX + kFigureWidth + kPercentGap, y + 5, kLabelStyle);
-        edits_[6 + i] = makeEdit(QStringLiteral("Edit%1").arg(6 + k), kBoatX, y);
+        r.boat = makeEdit(QStringLiteral("Edit%1").arg(6 + k), kBoatX, y);
         makeLabel(this, QStringLiteral("Label%1").arg(22 + k), QStringLiteral("%"),
                   kBoatX + kFigureWidth + kPercentGap, y + 5, kLabelStyle);
         auto* slider = new QSlider(Qt::Horizontal, this);
@@ -151,31 +142,30 @@ TForm4::TForm4(QWidget* opener, AppData& data)
         slider->setTickPosition(QSlider::TicksBelow);
         slider->setTickInterval(1);
         slider->setValue(kSliderStart);
-        slider->setGeometry(kSliderX, y, kSliderWidth, lists_[i]->height());
-        sliders_[i] = slider;
+        slider->setGeometry(kSliderX, y, kSliderWidth, r.racer->height());
+        r.correction = slider;
     }
     // Before the creation step fills the lists, the wind and course lists show their texts.
-    lists_[8]->setEditText(QStringLiteral("無風"));
+    windList_->setEditText(QStringLiteral("無風"));
     for (int k = 1; k <= kBoatCount; ++k) {
-        lists_[static_cast<std::size_t>(8 + k)]->setEditText(
-            fromCp932(courseTexts()[static_cast<std::size_t>(k - 1)]));
+        row(k).course->setEditText(fromCp932(courseTexts()[static_cast<std::size_t>(k - 1)]));
     }
 
     // Buttons and the result.
-    buttons_[0] = makeButton(this, QStringLiteral("Button1"), QStringLiteral("予想開始"), 16,
-                             kButtonY, 130, kButtonHeight, kButtonStyle);
-    buttons_[4] = makeButton(this, QStringLiteral("Button5"), QStringLiteral("印刷"), 156, kButtonY,
+    predictButton_ = makeButton(this, QStringLiteral("Button1"), QStringLiteral("予想開始"), 16,
+                                kButtonY, 130, kButtonHeight, kButtonStyle);
+    printButton_ = makeButton(this, QStringLiteral("Button5"), QStringLiteral("印刷"), 156,
+                              kButtonY, 100, kButtonHeight, kButtonStyle);
+    printButton_->hide();
+    printButton_->setEnabled(false);
+    saveButton_ = makeButton(this, QStringLiteral("Button3"), QStringLiteral("保存"), 266, kButtonY,
                              100, kButtonHeight, kButtonStyle);
-    buttons_[4]->hide();
-    buttons_[4]->setEnabled(false);
-    buttons_[2] = makeButton(this, QStringLiteral("Button3"), QStringLiteral("保存"), 266, kButtonY,
-                             100, kButtonHeight, kButtonStyle);
-    buttons_[3] = makeButton(this, QStringLiteral("Button4"), QStringLiteral("ファイル入力"), 376,
+    loadButton_ = makeButton(this, QStringLiteral("Button4"), QStringLiteral("ファイル入力"), 376,
                              kButtonY, 150, kButtonHeight, kButtonStyle);
-    buttons_[1] = makeButton(this, QStringLiteral("Button2"), QStringLiteral("メニューに戻る"), 618,
+    backButton_ = makeButton(this, QStringLiteral("Button2"), QStringLiteral("メニューに戻る"), 618,
                              kButtonY, 200, kButtonHeight, kButtonStyle);
-    button6_ = makeButton(this, QStringLiteral("Button6"), QStringLiteral("出走表"), 532, kButtonY,
-                          80, kButtonHeight, kButtonStyle);
+    cardButton_ = makeButton(this, QStringLiteral("Button6"), QStringLiteral("出走表"), 532,
+                             kButtonY, 80, kButtonHeight, kButtonStyle);
     label15_ = makeLabel(this, QStringLiteral("Label15"), QStringLiteral("予想結果"), 16, 480,
                          {.pixels = 19, .bold = true, .italic = true, .color = colors::red});
     label16_ = makeLabel(this, QStringLiteral("Label16"), QStringLiteral("Label16"), 16, 516,
@@ -188,29 +178,44 @@ TForm4::TForm4(QWidget* opener, AppData& data)
                          {.pixels = 19, .bold = true, .color = colors::red});
     label33_->hide();
 
-    // Tab order; the focus starts in the first motor box.
-    std::vector<QWidget*> chain(edits_.begin(), edits_.end());
-    chain.push_back(buttons_[0]);
-    chain.push_back(buttons_[1]);
-    for (std::size_t i = 1; i < lists_.size(); ++i) {
-        chain.push_back(lists_[i]);
+    // Tab order: Edit1 to Edit12, Button1, Button2, ComboBox2 to ComboBox15, Button3, Button4,
+    // Button6, TrackBar1 to TrackBar6, ComboBox1; the focus starts in the first motor box.
+    std::vector<QWidget*> chain;
+    for (const BoatRow& r : rows_) {
+        chain.push_back(r.motor);
     }
-    chain.push_back(buttons_[2]);
-    chain.push_back(buttons_[3]);
-    chain.push_back(button6_);
-    chain.insert(chain.end(), sliders_.begin(), sliders_.end());
-    chain.push_back(lists_[0]);
+    for (const BoatRow& r : rows_) {
+        chain.push_back(r.boat);
+    }
+    chain.push_back(predictButton_);
+    chain.push_back(backButton_);
+    for (std::size_t i = 1; i < rows_.size(); ++i) {
+        chain.push_back(rows_[i].racer);
+    }
+    chain.push_back(stadiumList_);
+    chain.push_back(raceList_);
+    chain.push_back(windList_);
+    for (const BoatRow& r : rows_) {
+        chain.push_back(r.course);
+    }
+    chain.push_back(saveButton_);
+    chain.push_back(loadButton_);
+    chain.push_back(cardButton_);
+    for (const BoatRow& r : rows_) {
+        chain.push_back(r.correction);
+    }
+    chain.push_back(rows_[0].racer);
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
         QWidget::setTabOrder(chain[i], chain[i + 1]);
     }
-    edits_[0]->setFocus();
+    rows_[0].motor->setFocus();
 
     connectHandlers();
 }
 
 TForm4::~TForm4() {
     // A list that has the focus can still signal while the window is taken apart.
-    lists_[6]->removeEventFilter(this);
+    stadiumList_->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>()) {
         child->blockSignals(true);
         QObject::disconnect(child, nullptr, this, nullptr);
@@ -218,19 +223,9 @@ TForm4::~TForm4() {
 }
 
 QComboBox* TForm4::makeList(const QString& name, int x, int y, int width) {
-    auto* combo = new QComboBox(this);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    // Typed text is never added to the list, and never completed: the handler sees what was
-    // typed, keystroke by keystroke.
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setFont(screenFont(kListStyle));
-    setTextColor(combo, kListStyle.color);
-    setTextColor(combo->lineEdit(), kListStyle.color);
-    combo->setGeometry(x, y, width, combo->sizeHint().height());
-    return combo;
+    // Typed text is never completed: the handler sees what was typed, keystroke by keystroke.
+    return makeSelector(this, name, x, y, width,
+                        {.text = kListStyle, .colourText = true, .completes = false});
 }
 
 QLineEdit* TForm4::makeEdit(const QString& name, int x, int y) {
@@ -238,53 +233,54 @@ QLineEdit* TForm4::makeEdit(const QString& name, int x, int y) {
     edit->setObjectName(name);
     edit->setFont(screenFont(kListStyle));
     setTextColor(edit, kListStyle.color);
-    edit->setGeometry(x, y, kFigureWidth, lists_[0]->height());  // as high as the lists
+    edit->setGeometry(x, y, kFigureWidth, rows_[0].racer->height());  // as high as the lists
     return edit;
 }
 
 void TForm4::connectHandlers() {
     using Handler = void (TForm4::*)();
-    static constexpr Handler listHandlers[] = {
-        &TForm4::ComboBox1Change,  &TForm4::ComboBox2Change,  &TForm4::ComboBox3Change,
-        &TForm4::ComboBox4Change,  &TForm4::ComboBox5Change,  &TForm4::ComboBox6Change,
-        &TForm4::ComboBox7Change,  &TForm4::ComboBox8Change,  &TForm4::ComboBox9Change,
-        &TForm4::ComboBox10Change, &TForm4::ComboBox11Change, &TForm4::ComboBox12Change,
-        &TForm4::ComboBox13Change, &TForm4::ComboBox14Change, &TForm4::ComboBox15Change,
+    struct RowHandlers {
+        Handler racer, course, motor, boat, correction;
     };
-    static constexpr Handler editHandlers[] = {
-        &TForm4::Edit1Change, &TForm4::Edit2Change,  &TForm4::Edit3Change,  &TForm4::Edit4Change,
-        &TForm4::Edit5Change, &TForm4::Edit6Change,  &TForm4::Edit7Change,  &TForm4::Edit8Change,
-        &TForm4::Edit9Change, &TForm4::Edit10Change, &TForm4::Edit11Change, &TForm4::Edit12Change,
+    static constexpr RowHandlers rowHandlers[kBoatCount] = {
+        {&TForm4::ComboBox1Change, &TForm4::ComboBox10Change, &TForm4::Edit1Change,
+         &TForm4::Edit7Change, &TForm4::TrackBar1Change},
+        {&TForm4::ComboBox2Change, &TForm4::ComboBox11Change, &TForm4::Edit2Change,
+         &TForm4::Edit8Change, &TForm4::TrackBar2Change},
+        {&TForm4::ComboBox3Change, &TForm4::ComboBox12Change, &TForm4::Edit3Change,
+         &TForm4::Edit9Change, &TForm4::TrackBar3Change},
+        {&TForm4::ComboBox4Change, &TForm4::ComboBox13Change, &TForm4::Edit4Change,
+         &TForm4::Edit10Change, &TForm4::TrackBar4Change},
+        {&TForm4::ComboBox5Change, &TForm4::ComboBox14Change, &TForm4::Edit5Change,
+         &TForm4::Edit11Change, &TForm4::TrackBar5Change},
+        {&TForm4::ComboBox6Change, &TForm4::ComboBox15Change, &TForm4::Edit6Change,
+         &TForm4::Edit12Change, &TForm4::TrackBar6Change},
     };
-    static constexpr Handler sliderHandlers[] = {
-        &TForm4::TrackBar1Change, &TForm4::TrackBar2Change, &TForm4::TrackBar3Change,
-        &TForm4::TrackBar4Change, &TForm4::TrackBar5Change, &TForm4::TrackBar6Change,
-    };
-    auto run = [this](Handler h) { return [this, h] { guarded([this, h] { (this->*h)(); }); }; };
-
-    for (std::size_t i = 0; i < lists_.size(); ++i) {
-        connect(lists_[i], &QComboBox::textActivated, this, run(listHandlers[i]));
-        connect(lists_[i]->lineEdit(), &QLineEdit::textEdited, this, run(listHandlers[i]));
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const BoatRow& r = rows_[i];
+        const RowHandlers& h = rowHandlers[i];
+        onSelectorChange(r.racer, this, h.racer);
+        onSelectorChange(r.course, this, h.course);
+        connectHandler(r.motor, &QLineEdit::textChanged, this, h.motor);
+        connectHandler(r.boat, &QLineEdit::textChanged, this, h.boat);
+        connectHandler(r.correction, &QSlider::valueChanged, this, h.correction);
     }
-    lists_[6]->installEventFilter(this);
-    for (std::size_t i = 0; i < edits_.size(); ++i) {
-        connect(edits_[i], &QLineEdit::textChanged, this, run(editHandlers[i]));
-    }
-    for (std::size_t i = 0; i < sliders_.size(); ++i) {
-        connect(sliders_[i], &QSlider::valueChanged, this, run(sliderHandlers[i]));
-    }
+    onSelectorChange(stadiumList_, this, &TForm4::ComboBox7Change);
+    onSelectorChange(raceList_, this, &TForm4::ComboBox8Change);
+    onSelectorChange(windList_, this, &TForm4::ComboBox9Change);
+    stadiumList_->installEventFilter(this);
+    onClick(predictButton_, this, &TForm4::Button1Click);
+    onClick(backButton_, this, &TForm4::Button2Click);
+    onClick(saveButton_, this, &TForm4::Button3Click);
+    onClick(loadButton_, this, &TForm4::Button4Click);
+    onClick(cardButton_, this, &TForm4::Button6Click);
     for (int boat = 1; boat <= kBoatCount; ++boat) {
         attachRacerCompleter(boat);
     }
-    connect(buttons_[0], &QPushButton::clicked, this, run(&TForm4::Button1Click));
-    connect(buttons_[1], &QPushButton::clicked, this, run(&TForm4::Button2Click));
-    connect(buttons_[2], &QPushButton::clicked, this, run(&TForm4::Button3Click));
-    connect(buttons_[3], &QPushButton::clicked, this, run(&TForm4::Button4Click));
-    connect(button6_, &QPushButton::clicked, this, run(&TForm4::Button6Click));
 }
 
 void TForm4::attachRacerCompleter(int boat) {
-    QComboBox* combo = lists_[static_cast<std::size_t>(boat - 1)];
+    QComboBox* combo = row(boat).racer;
     auto* matches = new QStandardItemModel(this);
     auto* completer = new QCompleter(matches, this);
     completer->setObjectName(QStringLiteral("Completer%1").arg(boat));
@@ -329,14 +325,14 @@ void TForm4::racerCompleted(int boat, const QModelIndex& chosen) {
         return;
     }
     // As choosing the name from the list: the list shows it, then its handler runs.
-    QComboBox* combo = lists_[static_cast<std::size_t>(boat - 1)];
+    QComboBox* combo = row(boat).racer;
     const std::string& name = listedRacers_.names[k];
     const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
     {
         const QSignalBlocker block(combo);
-        const int row = combo->findData(bytes, kBytesRole, Qt::MatchExactly);
-        combo->setCurrentIndex(row);
-        if (row < 0) {
+        const int found = combo->findData(bytes, kBytesRole, Qt::MatchExactly);
+        combo->setCurrentIndex(found);
+        if (found < 0) {
             combo->setEditText(fromCp932(name));
         }
     }
@@ -344,7 +340,7 @@ void TForm4::racerCompleted(int boat, const QModelIndex& chosen) {
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lists_[6] && event->type() == QEvent::FocusIn) {
+    if (watched == stadiumList_ && event->type() == QEvent::FocusIn) {
         // Entering the list: by the user's click or Tab key, not by the window becoming active
         // again or the list's own drop-down closing.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -368,86 +364,63 @@ void TForm4::fillLists() {
         listedRacers_.lines.push_back(data_.racers.lines[k]);
         listedRacers_.names.push_back(data_.racers.names[k]);
     }
-    for (std::size_t i = 0; i < kBoatCount; ++i) {
-        QComboBox* combo = lists_[i];
-        const QSignalBlocker block(combo);
-        addBytesItem(combo, absentText());
+    for (const BoatRow& r : rows_) {
+        const QSignalBlocker block(r.racer);
+        addBytesItem(r.racer, absentText());
         for (const std::string& name : listedRacers_.names) {
-            addBytesItem(combo, name);
+            addBytesItem(r.racer, name);
         }
     }
     {
-        const QSignalBlocker block(lists_[6]);
+        const QSignalBlocker block(stadiumList_);
         for (const Stadium& s : stadiumsInDisplayOrder()) {
-            addBytesItem(lists_[6], s.name);
+            addBytesItem(stadiumList_, s.name);
         }
     }
-    const std::pair<std::size_t, const std::vector<std::string>*> fixedLists[] = {
-        {7, &raceTexts()}, {8, &windTexts()}};
-    for (const auto& [index, texts] : fixedLists) {
-        const QSignalBlocker block(lists_[index]);
+    const std::pair<QComboBox*, const std::vector<std::string>*> fixedLists[] = {
+        {raceList_, &raceTexts()}, {windList_, &windTexts()}};
+    for (const auto& [list, texts] : fixedLists) {
+        const QSignalBlocker block(list);
         for (const std::string& t : *texts) {
-            addBytesItem(lists_[index], t);
+            addBytesItem(list, t);
         }
     }
-    for (std::size_t i = 9; i < lists_.size(); ++i) {
-        const QSignalBlocker block(lists_[i]);
+    for (const BoatRow& r : rows_) {
+        const QSignalBlocker block(r.course);
         for (const std::string& t : courseTexts()) {
-            addBytesItem(lists_[i], t);
+            addBytesItem(r.course, t);
         }
     }
     // Filling a list selects its first item; give every list its starting text back.
-    for (std::size_t i = 0; i < 8; ++i) {
-        setSelectorText(lists_[i], QString());
+    for (const BoatRow& r : rows_) {
+        setSelectorText(r.racer, QString());
     }
-    setSelectorText(lists_[8], fromCp932(windTexts().front()));
+    setSelectorText(stadiumList_, QString());
+    setSelectorText(raceList_, QString());
+    setSelectorText(windList_, fromCp932(windTexts().front()));
     for (std::size_t k = 0; k < kBoatCount; ++k) {
-        setSelectorText(lists_[9 + k], fromCp932(courseTexts()[k]));
+        setSelectorText(rows_[k].course, fromCp932(courseTexts()[k]));
     }
-}
-
-void TForm4::setSelectorText(QComboBox* combo, const QString& text) {
-    const QSignalBlocker block(combo);
-    const int index =
-        text.isEmpty() ? -1 : combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    combo->setCurrentIndex(index);
-    if (index < 0) {
-        combo->setEditText(text);
-    }
-}
-
-std::string TForm4::selectorBytes(const QComboBox* combo) {
-    const QString text = combo->currentText();
-    const int index = combo->currentIndex();
-    if (index >= 0 && combo->itemText(index) == text) {
-        const QVariant bytes = combo->itemData(index, kBytesRole);
-        if (bytes.isValid()) {
-            const QByteArray b = bytes.toByteArray();
-            return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-        }
-    }
-    return toCp932(text);
 }
 
 void TForm4::racerChanged(int boat) {
-    chooseRacer(sheet_, boat, data_.racers,
-                selectorBytes(lists_[static_cast<std::size_t>(boat - 1)]));
+    chooseRacer(sheet_, boat, data_.racers, selectorBytes(row(boat).racer));
 }
 
 void TForm4::courseChanged(int boat) {
-    chooseCourse(sheet_, boat, selectorBytes(lists_[static_cast<std::size_t>(8 + boat)]));
+    chooseCourse(sheet_, boat, selectorBytes(row(boat).course));
 }
 
 void TForm4::motorChanged(int boat) {
-    applyMotorText(sheet_, boat, toCp932(edits_[static_cast<std::size_t>(boat - 1)]->text()));
+    applyMotorText(sheet_, boat, toCp932(row(boat).motor->text()));
 }
 
 void TForm4::boatFigureChanged(int boat) {
-    applyBoatText(sheet_, boat, toCp932(edits_[static_cast<std::size_t>(5 + boat)]->text()));
+    applyBoatText(sheet_, boat, toCp932(row(boat).boat->text()));
 }
 
 void TForm4::sliderMoved(int boat) {
-    setCorrection(sheet_, boat, sliders_[static_cast<std::size_t>(boat - 1)]->value());
+    setCorrection(sheet_, boat, row(boat).correction->value());
 }
 
 void TForm4::ComboBox1Change() {
@@ -470,19 +443,19 @@ void TForm4::ComboBox6Change() {
 }
 
 void TForm4::ComboBox7Change() {
-    ComputeCourseFactors(sheet_, data_.stats, data_.workspace, selectorBytes(lists_[6]));
+    ComputeCourseFactors(sheet_, data_.stats, data_.workspace, selectorBytes(stadiumList_));
 }
 
 void TForm4::ComboBox7Enter() {
-    ComputeCourseFactors(sheet_, data_.stats, data_.workspace, selectorBytes(lists_[6]));
+    ComputeCourseFactors(sheet_, data_.stats, data_.workspace, selectorBytes(stadiumList_));
 }
 
 void TForm4::ComboBox8Change() {
-    sheet_.raceName = selectorBytes(lists_[7]);
+    sheet_.raceName = selectorBytes(raceList_);
 }
 
 void TForm4::ComboBox9Change() {
-    applyWind(sheet_, selectorBytes(lists_[8]));
+    applyWind(sheet_, selectorBytes(windList_));
 }
 
 void TForm4::ComboBox10Change() {
@@ -565,7 +538,7 @@ void TForm4::Button1Click() {
     label15_->setEnabled(false);
     label16_->hide();
     label16_->setEnabled(false);
-    const PredictionResult result = predictRace(sheet_, selectorBytes(lists_[6]));
+    const PredictionResult result = predictRace(sheet_, selectorBytes(stadiumList_));
     setLabelText(label16_, QString::fromStdString(result.labelText));
     label15_->setEnabled(true);
     label15_->show();
@@ -579,28 +552,25 @@ void TForm4::Button2Click() {
 
 SheetListTexts TForm4::listTexts() const {
     SheetListTexts texts;
-    texts.stadium = selectorBytes(lists_[6]);
-    texts.race = selectorBytes(lists_[7]);
-    texts.wind = selectorBytes(lists_[8]);
+    texts.stadium = selectorBytes(stadiumList_);
+    texts.race = selectorBytes(raceList_);
+    texts.wind = selectorBytes(windList_);
     for (std::size_t b = 0; b < kBoatCount; ++b) {
-        texts.racers[b] = selectorBytes(lists_[b]);
-        texts.courses[b] = selectorBytes(lists_[9 + b]);
+        texts.racers[b] = selectorBytes(rows_[b].racer);
+        texts.courses[b] = selectorBytes(rows_[b].course);
     }
     return texts;
 }
 
 void TForm4::Button3Click() {
-    saveSheet(sheet_, listTexts(), data_.workspace);
+    saveSheet(sheet_, listTexts(), data_.workspace, *data_.files);
     setLabelText(label29_, fromCp932(saveConfirmation(sheet_)));
     label29_->setEnabled(true);
     label29_->show();
 }
 
 void TForm4::Button4Click() {
-    for (QLabel* label : {label15_, label16_, label29_}) {
-        label->hide();
-        label->setEnabled(false);
-    }
+    hideResult();
     openScreen<TForm7>(this, *this);
 }
 
@@ -621,24 +591,25 @@ void TForm4::setMissingRacersText(std::string_view text) {
 }
 
 void TForm4::setRaceText(std::string_view text) {
-    setSelectorText(lists_[7], fromCp932(text));
+    setSelectorText(raceList_, fromCp932(text));
 }
 
 void TForm4::setRacerText(int boat, std::string_view text) {
-    setSelectorText(lists_.at(static_cast<std::size_t>(boat - 1)), fromCp932(text));
+    setSelectorText(row(boat).racer, fromCp932(text));
 }
 
 void TForm4::setStadiumText(std::string_view text) {
-    setSelectorText(lists_[6], fromCp932(text));
+    setSelectorText(stadiumList_, fromCp932(text));
 }
 
 void TForm4::setCourseText(int boat, std::string_view text) {
-    setSelectorText(lists_.at(static_cast<std::size_t>(8 + boat)), fromCp932(text));
+    setSelectorText(row(boat).course, fromCp932(text));
 }
 
 void TForm4::setFigureText(int box, std::string_view text) {
     // As typing would: the box's change handler runs (when the text differs from the shown one).
-    edits_.at(static_cast<std::size_t>(box - 1))->setText(fromCp932(text));
+    const BoatRow& r = row(box <= kBoatCount ? box : box - kBoatCount);
+    (box <= kBoatCount ? r.motor : r.boat)->setText(fromCp932(text));
 }
 
 }  // namespace kyotei::app

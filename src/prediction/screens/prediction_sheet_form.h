@@ -92,13 +92,6 @@ class TForm4 : public Screen, public RaceCardView {
     const PredictionSheet& sheet() const { return sheet_; }
     AppData& data() { return data_; }
 
-    // Sets a list's text from code without running its change handler: selects the item of
-    // that text, or shows the text with no item selected when no item has it.
-    void setSelectorText(QComboBox* combo, const QString& text);
-    // The CP932 bytes of a list's text: the selected item's own bytes when the text is that
-    // item's, otherwise the shown text converted to CP932.
-    static std::string selectorBytes(const QComboBox* combo);
-
     // SavedPredictionView: the loader's texts (CP932) on the lists and boxes.
     void setRaceText(std::string_view text) override;
     void setRacerText(int boat, std::string_view text) override;
@@ -112,8 +105,18 @@ class TForm4 : public Screen, public RaceCardView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The controls of one boat's row.
+    struct BoatRow {
+        QComboBox* racer = nullptr;     // ComboBox1 to ComboBox6
+        QComboBox* course = nullptr;    // ComboBox10 to ComboBox15
+        QLineEdit* motor = nullptr;     // Edit1 to Edit6
+        QLineEdit* boat = nullptr;      // Edit7 to Edit12
+        QSlider* correction = nullptr;  // TrackBar1 to TrackBar6
+    };
+
     QComboBox* makeList(const QString& name, int x, int y, int width);
     QLineEdit* makeEdit(const QString& name, int x, int y);
+    const BoatRow& row(int boat) const { return rows_.at(static_cast<std::size_t>(boat - 1)); }
     void connectHandlers();
     void fillLists();
     SheetListTexts listTexts() const;
@@ -123,6 +126,7 @@ class TForm4 : public Screen, public RaceCardView {
     void attachRacerCompleter(int boat);
     void offerRacers(QStandardItemModel& matches, const QString& typed);
     void racerCompleted(int boat, const QModelIndex& chosen);
+
     void racerChanged(int boat);
     void courseChanged(int boat);
     void motorChanged(int boat);
@@ -131,16 +135,21 @@ class TForm4 : public Screen, public RaceCardView {
 
     AppData& data_;
     PredictionSheet sheet_;
-    RacerTable listedRacers_;                // the racers of the racer lists, in their order
-    std::array<QComboBox*, 15> lists_{};     // ComboBox1 to ComboBox15
-    std::array<QLineEdit*, 12> edits_{};     // Edit1 to Edit12
-    std::array<QSlider*, 6> sliders_{};      // TrackBar1 to TrackBar6
-    std::array<QPushButton*, 5> buttons_{};  // Button1 to Button5
+    RacerTable listedRacers_;                 // the racers of the racer lists, in their order
+    std::array<BoatRow, kBoatCount> rows_{};  // by boat
+    QComboBox* stadiumList_ = nullptr;        // ComboBox7
+    QComboBox* raceList_ = nullptr;           // ComboBox8
+    QComboBox* windList_ = nullptr;           // ComboBox9
+    QPushButton* predictButton_ = nullptr;    // Button1
+    QPushButton* backButton_ = nullptr;       // Button2
+    QPushButton* saveButton_ = nullptr;       // Button3
+    QPushButton* loadButton_ = nullptr;       // Button4
+    QPushButton* printButton_ = nullptr;      // Button5
+    QPushButton* cardButton_ = nullptr;       // Button6 出走表
     QLabel* label15_ = nullptr;
     QLabel* label16_ = nullptr;
     QLabel* label29_ = nullptr;
-    QPushButton* button6_ = nullptr;  // 出走表
-    QLabel* label33_ = nullptr;       // racers of the card missing from kdata.txt
+    QLabel* label33_ = nullptr;  // racers of the card missing from kdata.txt
 };
 
 }  // namespace kyotei::app

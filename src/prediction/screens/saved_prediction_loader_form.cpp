@@ -8,6 +8,7 @@
 #include "prediction/saved_prediction.h"
 #include "prediction/screens/prediction_sheet_form.h"
 #include "ui/dialogs.h"
+#include "ui/handlers.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -39,8 +40,8 @@ TForm7::TForm7(QWidget* opener, TForm4& sheet)
                              120, 36, kButtonStyle);
     auto* cancel = makeButton(this, QStringLiteral("Button2"), QStringLiteral("キャンセル"), 203,
                               146, 120, 36, kButtonStyle);
-    connect(start, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    onClick(start, this, &TForm7::Button1Click);
+    onClick(cancel, this, &TForm7::Button2Click);
 }
 
 void TForm7::FormCreate() {
@@ -59,16 +60,16 @@ void TForm7::Button1Click() {
         leaveScreen(this);
         return;
     }
-    resetEntryCourses(sheet_.sheet());
-    readSavedPrediction(sheet_.sheet(),
-                        std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
-    setLabelText(label2_, QStringLiteral("処理が終わりました。"));
-    setLabelText(label3_, QStringLiteral("予測プログラムに移行します。"));
-    for (QLabel* label : {label2_, label3_}) {
-        label->setEnabled(true);
-        label->show();
-    }
-    ApplySavedPrediction(sheet_.sheet(), data.racers, data.stats, data.workspace, sheet_);
+    loadSavedPrediction(sheet_.sheet(),
+                        std::filesystem::path(QFile::encodeName(*chosen).toStdString()),
+                        data.racers, data.stats, data.workspace, sheet_, [this] {
+                            setLabelText(label2_, QStringLiteral("処理が終わりました。"));
+                            setLabelText(label3_, QStringLiteral("予測プログラムに移行します。"));
+                            for (QLabel* label : {label2_, label3_}) {
+                                label->setEnabled(true);
+                                label->show();
+                            }
+                        });
     leaveScreen(this);
 }
 

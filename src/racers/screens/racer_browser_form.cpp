@@ -4,11 +4,12 @@
 #include <QSignalBlocker>
 
 #include "common/error.h"
+#include "racers/racer_search.h"
 #include "racers/screens/racer_profile_form.h"
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/list_box.h"
 #include "ui/widgets.h"
-#include "racers/racer_search.h"
 
 namespace kyotei::app {
 namespace {
@@ -37,23 +38,20 @@ TForm3::TForm3(QWidget* opener, AppData& data)
     listBox1_ = new ListBox(this);
     listBox1_->setObjectName(QStringLiteral("ListBox1"));
     listBox1_->setGeometry(112, 90, 145, 145);
-    listBox1_->onMouseDown = [this] { guarded([this] { ListBox1MouseDown(); }); };
-    listBox1_->onMouseUp = [this] { guarded([this] { ListBox1MouseUp(); }); };
-    connect(edit1_, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
-    connect(edit1_, &QLineEdit::returnPressed, this,
-            [this] { guarded([this] { ListBox1DblClick(); }); });
-    connect(listBox1_, &QListWidget::itemSelectionChanged, this,
-            [this] { guarded([this] { ListBox1Click(); }); });
-    connect(listBox1_, &QListWidget::itemActivated, this,
-            [this] { guarded([this] { ListBox1DblClick(); }); });
+    listBox1_->onMouseDown = guardedHandler(this, &TForm3::ListBox1MouseDown);
+    listBox1_->onMouseUp = guardedHandler(this, &TForm3::ListBox1MouseUp);
+    connectHandler(edit1_, &QLineEdit::textChanged, this, &TForm3::Edit1Change);
+    connectHandler(edit1_, &QLineEdit::returnPressed, this, &TForm3::ListBox1DblClick);
+    connectHandler(listBox1_, &QListWidget::itemSelectionChanged, this, &TForm3::ListBox1Click);
+    connectHandler(listBox1_, &QListWidget::itemActivated, this, &TForm3::ListBox1DblClick);
     setTabOrder(edit1_, listBox1_);
 
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("表示"), 56, 240, 75,
                                25, {.pixels = 19, .bold = true});
     auto* button2 = makeButton(this, QStringLiteral("Button2"), QStringLiteral("メニューに戻る"),
                                168, 240, 75, 25, {.pixels = 19, .bold = true});
-    connect(button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    onClick(button1, this, &TForm3::Button1Click);
+    onClick(button2, this, &TForm3::Button2Click);
 }
 
 TForm3::~TForm3() {
@@ -130,7 +128,7 @@ void TForm3::ListBox1MouseUp() {
 
 void TForm3::Button1Click() {
     currentRacer_ = decodeRacerRecord(findRacerByName(data_.racers, selectedName_));
-    openScreen<TForm6>(this, data_);
+    openScreen<TForm6>(this, currentRacer_, data_.workspace);
 }
 
 void TForm3::Button2Click() {

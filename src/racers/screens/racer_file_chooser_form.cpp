@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "racers/racer_update.h"
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/list_box.h"
 #include "ui/widgets.h"
 
@@ -27,10 +28,10 @@ TForm5::TForm5(QWidget* opener, AppData& data)
     fileListBox1_ = new ListBox(this);
     fileListBox1_->setObjectName(QStringLiteral("FileListBox1"));
     fileListBox1_->setGeometry(328, 104, 225, 145);
-    fileListBox1_->onMouseDown = [this] { guarded([this] { FileListBox1MouseDown(); }); };
-    fileListBox1_->onMouseUp = [this] { guarded([this] { FileListBox1MouseUp(); }); };
-    connect(fileListBox1_, &QListWidget::itemSelectionChanged, this,
-            [this] { guarded([this] { FileListBox1Click(); }); });
+    fileListBox1_->onMouseDown = guardedHandler(this, &TForm5::FileListBox1MouseDown);
+    fileListBox1_->onMouseUp = guardedHandler(this, &TForm5::FileListBox1MouseUp);
+    connectHandler(fileListBox1_, &QListWidget::itemSelectionChanged, this,
+                   &TForm5::FileListBox1Click);
     label4_ = makeLabel(this, QStringLiteral("Label4"), QStringLiteral("Label4"), 64, 264,
                         {.pixels = 12});
     // What the last "決定" did, under the list.
@@ -42,8 +43,8 @@ TForm5::TForm5(QWidget* opener, AppData& data)
                                75, 25, {.pixels = 21, .bold = true});
     auto* button2 = makeButton(this, QStringLiteral("Button2"), QStringLiteral("戻る"), 120, 208,
                                73, 25, {.pixels = 21, .bold = true});
-    connect(button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    onClick(button1, this, &TForm5::Button1Click);
+    onClick(button2, this, &TForm5::Button2Click);
 }
 
 TForm5::~TForm5() {
@@ -93,7 +94,8 @@ void TForm5::FileListBox1Click() {
 
 void TForm5::Button1Click() {
     label5_->hide();
-    const std::size_t racers = installChosenRacerFile(data_.workspace, chosenFileName_);
+    const std::size_t racers =
+        installChosenRacerFile(data_.workspace, chosenFileName_, *data_.files);
     setLabelText(label5_, QStringLiteral("選手データを更新しました（%1 名）").arg(racers));
     label5_->show();
 }

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "racers/screens/racer_browser_form.h"
 #include "racers/screens/racer_races_form.h"
 #include "races/racer_races.h"
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -49,8 +49,10 @@ bool isTermCount(std::size_t row) {
 
 }  // namespace
 
-TForm6::TForm6(QWidget* opener, AppData& data)
-    : Screen(opener, QStringLiteral("Form6")), workspace_(data.workspace) {
+TForm6::TForm6(QWidget* opener, RacerRecord racer, std::filesystem::path workspace)
+    : Screen(opener, QStringLiteral("Form6")),
+      racer_(std::move(racer)),
+      workspace_(std::move(workspace)) {
     setWindowTitle(QStringLiteral("選手データ表示"));
     setFont(screenFont({.pixels = 12}));
     setBackground(this, colors::white);
@@ -72,16 +74,13 @@ TForm6::TForm6(QWidget* opener, AppData& data)
     }
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("戻る"), 272, 664,
                                75, 25, {.pixels = 19, .bold = true});
-    connect(button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    onClick(button1, this, &TForm6::Button1Click);
     auto* button2 = makeButton(this, QStringLiteral("Button2"), QStringLiteral("直近成績"), 472,
                                664, 100, 25, {.pixels = 19, .bold = true});
-    connect(button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    onClick(button2, this, &TForm6::Button2Click);
 }
 
 void TForm6::FormCreate() {
-    if (const auto* browser = qobject_cast<const TForm3*>(opener())) {
-        racer_ = browser->currentRacer();
-    }
     const ProfileTexts texts = profileTexts(racer_);
     for (std::size_t row = 0; row < texts.size(); ++row) {
         setLabelText(valueLabels_[row], fromCp932(texts[row]));

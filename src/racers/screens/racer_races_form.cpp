@@ -6,7 +6,7 @@
 #include <QTableWidget>
 
 #include "races/racer_races.h"
-#include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -67,7 +67,7 @@ TRacerRacesForm::TRacerRacesForm(QWidget* opener, const RacerRecord& racer,
     none->setVisible(races.empty());
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("戻る"), 409, 394,
                                75, 25, {.pixels = 19, .bold = true});
-    connect(button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    onClick(button1, this, &TRacerRacesForm::Button1Click);
     resize(508, 436);
 }
 

@@ -6,6 +6,7 @@
 
 #include "racers/screens/racer_file_chooser_form.h"
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -26,8 +27,8 @@ TForm2::TForm2(QWidget* opener, AppData& data)
                                121, 33, {.pixels = 21, .bold = true});
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("メニューに戻る"),
                                368, 96, 145, 33, {.pixels = 19, .bold = true});
-    connect(button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
-    connect(button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    onClick(button2, this, &TForm2::Button2Click);
+    onClick(button1, this, &TForm2::Button1Click);
 
     // A 632 x 181 window has a client area of about 624 x 147; widen it when the instruction
     // needs more room in the installed font.

@@ -27,6 +27,7 @@
 #include "common/error.h"
 #include "races/race_database.h"
 #include "ui/error_report.h"
+#include "ui/handlers.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -178,10 +179,9 @@ TBacktestForm::TBacktestForm(QWidget* opener, AppData& data)
 
     stadiumView_ = makeChartView(this, QStringLiteral("Chart2"), QRect(16, 488, 1168, 320));
 
-    connect(start_, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(leave_, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
-    connect(ticket_, &QComboBox::activated, this,
-            [this] { guarded([this] { ComboBox3Change(); }); });
+    onClick(start_, this, &TBacktestForm::Button1Click);
+    onClick(leave_, this, &TBacktestForm::Button2Click);
+    connectHandler(ticket_, &QComboBox::activated, this, &TBacktestForm::ComboBox3Change);
     resize(1200, 824);
 }
 

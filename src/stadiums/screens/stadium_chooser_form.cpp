@@ -7,6 +7,8 @@
 
 #include "stadiums/screens/tendency_report_form.h"
 #include "stadiums/stadium_table.h"
+#include "ui/handlers.h"
+#include "ui/selector.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -20,21 +22,16 @@ TForm9::TForm9(QWidget* opener, AppData& data)
     auto* label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Label2"), 64, 192);
     label2->setVisible(false);
     label2->setEnabled(false);
-    comboBox1_ = new QComboBox(this);
-    comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
-    comboBox1_->setEditable(true);
-    comboBox1_->setInsertPolicy(QComboBox::NoInsert);
-    comboBox1_->setFont(screenFont({.pixels = 19, .bold = true}));
-    comboBox1_->move(56, 96);
-    comboBox1_->resize(145, comboBox1_->sizeHint().height());
+    comboBox1_ = makeSelector(this, QStringLiteral("ComboBox1"), 56, 96, 145,
+                              {.text = {.pixels = 19, .bold = true}});
     comboBox1_->setEditText(QStringLiteral("桐生"));
     const TextStyle buttonStyle{.pixels = 19, .bold = true};
     auto* b1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("決定"), 256, 136, 75, 25,
                           buttonStyle);
     auto* b2 = makeButton(this, QStringLiteral("Button2"), QStringLiteral("戻る"), 256, 184, 75, 25,
                           buttonStyle);
-    connect(b1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(b2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    onClick(b1, this, &TForm9::Button1Click);
+    onClick(b2, this, &TForm9::Button2Click);
     resize(382, 275);
     move(197, 286);
 }
@@ -43,14 +40,14 @@ void TForm9::FormCreate() {
     const QSignalBlocker blocker(comboBox1_);
     const QString shown = comboBox1_->currentText();
     for (const Stadium& s : stadiumsInDisplayOrder()) {
-        comboBox1_->addItem(fromCp932(s.name));
+        addBytesItem(comboBox1_, s.name);
     }
     comboBox1_->setCurrentIndex(-1);
     comboBox1_->setEditText(shown);
 }
 
 void TForm9::Button1Click() {
-    chosenStadiumName_ = toCp932(comboBox1_->currentText());
+    chosenStadiumName_ = selectorBytes(comboBox1_);
     openScreen<TForm10>(this, data_, chosenStadiumName_);
 }
 

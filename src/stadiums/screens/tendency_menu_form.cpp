@@ -4,9 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "stadiums/results_import.h"
+#include "stadiums/batch_import.h"
 #include "stadiums/screens/stadium_chooser_form.h"
 #include "ui/dialogs.h"
+#include "ui/handlers.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -28,9 +29,9 @@ TForm8::TForm8(QWidget* opener, AppData& data)
                           129, 25, buttonStyle);
     auto* b3 = makeButton(this, QStringLiteral("Button3"), QStringLiteral("戻る"), 344, 88, 75, 25,
                           buttonStyle);
-    connect(b1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(b2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
-    connect(b3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
+    onClick(b1, this, &TForm8::Button1Click);
+    onClick(b2, this, &TForm8::Button2Click);
+    onClick(b3, this, &TForm8::Button3Click);
     resize(478, 184);
     move(199, 284);
 }
@@ -46,11 +47,14 @@ void TForm8::Button2Click() {
         return;
     }
     const std::filesystem::path file(QFile::encodeName(*chosen).toStdString());
-    importRaceResults(file, data_.workspace, data_.stats, [this](std::string_view status) {
-        setLabelText(label2_, fromCp932(status));
-        label2_->setEnabled(true);
-        label2_->setVisible(true);
-    });
+    importRaceResults(
+        file, data_.workspace, data_.stats,
+        [this](std::string_view status) {
+            setLabelText(label2_, fromCp932(status));
+            label2_->setEnabled(true);
+            label2_->setVisible(true);
+        },
+        *data_.files);
 }
 
 void TForm8::Button3Click() {

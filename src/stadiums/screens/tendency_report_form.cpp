@@ -10,6 +10,8 @@
 
 #include "common/error.h"
 #include "stadiums/stadium_table.h"
+#include "ui/handlers.h"
+#include "ui/selector.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -34,17 +36,6 @@ std::string pictureFailureReason(const std::filesystem::path& path) {
     return "ビットマップ画像として読み込めません。";
 }
 
-QComboBox* makeList(QWidget* parent, const QString& name, int x, int y, int width) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setEditable(true);
-    list->setInsertPolicy(QComboBox::NoInsert);
-    list->setFont(screenFont({.pixels = 19, .bold = true}));
-    list->move(x, y);
-    list->resize(width, list->sizeHint().height());
-    return list;
-}
-
 std::size_t slot(ReportKind kind) {
     return static_cast<std::size_t>(kind);
 }
@@ -66,7 +57,7 @@ TForm10::TForm10(QWidget* opener, AppData& data, std::string stadiumName)
     makeLabel(this, QStringLiteral("Label23"), QStringLiteral("'５年１月～"), 360, 24,
               {.pixels = 19, .bold = true, .italic = true, .color = colors::maroon});
     auto* back = makeButton(this, QStringLiteral("Button1"), QStringLiteral("戻る"), 504, 24, 0, 0);
-    connect(back, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    onClick(back, this, &TForm10::Button1Click);
 
     makeLabel(this, QStringLiteral("Label8"), QStringLiteral("３連短"), 80, 88, caption);
     makeLabel(this, QStringLiteral("Label9"), QStringLiteral("２連短"), 472, 88, caption);
@@ -112,7 +103,8 @@ TForm10::TForm10(QWidget* opener, AppData& data, std::string stadiumName)
     };
     for (const auto& s : layout) {
         SectionControls& c = sections_[slot(s.kind)];
-        c.list = makeList(this, QString::fromLatin1(s.list), s.x, s.y, s.width);
+        c.list = makeSelector(this, QString::fromLatin1(s.list), s.x, s.y, s.width,
+                              {.text = {.pixels = 19, .bold = true}});
         c.highestRate =
             makeLabel(this, QStringLiteral("Label%1").arg(s.rateLabel),
                       QStringLiteral("Label%1").arg(s.rateLabel), s.labelX, s.labelY, summary);
@@ -137,24 +129,18 @@ void TForm10::FormCreate() {
     update();
 
     setLabelText(label1_, fromCp932(stadiumName_));
-    const Stadium* stadium = findStadiumByName(stadiumName_);
-    if (stadium == nullptr) {
-        throw errors::fileNotFound();  // no stadium has that name, so it has no file
-    }
-    loadAll(data_.stats, stadiumFilePath(data_.workspace, *stadium));
-    if (!recordsAnyRace(data_.stats)) {
+    const Stadium& stadium = reportedStadium(stadiumName_);
+    TendencyReport report;
+    if (!buildStadiumReport(stadium, data_.workspace, data_.stats, report,
+                            [this](const ReportSection& section) { showSection(section); })) {
         // A stadium no import has reached yet: say so, in place of the report.
-        setLabelText(label32_, QString::fromStdString(noRecordedRaceText(stadium->name)));
+        setLabelText(label32_, QString::fromStdString(noRecordedRaceText(stadium.name)));
         label32_->show();
         for (const SectionControls& c : sections_) {
             c.highestRate->hide();
             c.highestAverage->hide();
         }
-        return;
     }
-    TendencyReport report;
-    BuildTendencyReport(data_.stats, report,
-                        [this](const ReportSection& section) { showSection(section); });
 }
 
 void TForm10::showSection(const ReportSection& section) {

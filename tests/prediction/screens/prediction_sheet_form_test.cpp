@@ -25,9 +25,10 @@
 #include "samples/racer_lines.h"
 #include "sheet_fixture.h"
 #include "stadium_files.h"
-#include "stadiums/results_import.h"
+#include "stadiums/batch_import.h"
 #include "stadiums/stadium_stats.h"
 #include "support/ui_helpers.h"
+#include "ui/selector.h"
 #include "ui/widgets.h"
 
 namespace kyotei::app {
@@ -84,7 +85,7 @@ class PredictionSheetForm : public ::testing::Test {
     TForm4* open() { return createScreen<TForm4>(opener, data); }
     TForm4* openWithData() {
         ws.writeLines("kdata.txt", test::sheetRacerLines());
-        test::writeStadiumFiles(ws, exampleWins);
+        test::writeStadiumWins(ws, exampleWins);
         return open();
     }
     static QComboBox* list(TForm4* f, int n) {
@@ -336,8 +337,8 @@ TEST_F(PredictionSheetForm, CodeSettingAListTextRunsNoHandler) {
     TForm4* f = openWithData();
     ASSERT_TRUE(activate(f));
     list(f, 9)->setFocus(Qt::OtherFocusReason);
-    f->setSelectorText(list(f, 9), u("追い風５ｍ以上"));
-    f->setSelectorText(list(f, 1), u("見知らぬ　人"));
+    setSelectorText(list(f, 9), u("追い風５ｍ以上"));
+    setSelectorText(list(f, 1), u("見知らぬ　人"));
     EXPECT_EQ(list(f, 9)->currentText(), u("追い風５ｍ以上"));
     EXPECT_EQ(list(f, 1)->currentText(), u("見知らぬ　人"));
     // Not even when the list loses the focus.
@@ -559,7 +560,7 @@ TEST_F(PredictionSheetForm, FilledSheetScreenshot) {
 }
 
 TEST_F(PredictionSheetForm, WithoutRacerFileTheSheetStaysEmpty) {
-    test::writeStadiumFiles(ws, exampleWins);
+    test::writeStadiumWins(ws, exampleWins);
     data.racers = parseRacerTable(test::sheetRacerLines().front());  // kept as it is
     TForm4* f = open();
     EXPECT_EQ(recorder.messages, QStringList{u("ファイルが見つかりません.")});
@@ -633,7 +634,7 @@ TEST_F(PredictionSheetForm, TheDemoWorkspacePredictsAnOrder) {
     ASSERT_EQ(QProcess::execute(QString::fromUtf8(KYOTEI_DEMO_TOOL),
                                 {QString::fromStdString(ws.path().string())}),
               0);
-    test::writeStadiumFiles(ws, [](const Stadium& s) {
+    test::writeStadiumWins(ws, [](const Stadium& s) {
         const std::int32_t p = s.filePosition;
         return Wins{400 + 3 * p, 180 - p, 130 + p, 110, 90 + (p % 5), 60};
     });

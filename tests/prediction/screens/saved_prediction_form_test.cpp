@@ -22,6 +22,7 @@
 #include "sheet_fixture.h"
 #include "stadium_files.h"
 #include "support/cli_runner.h"
+#include "support/faulty_file_system.h"
 #include "support/ui_helpers.h"
 #include "ui/dialogs.h"
 #include "ui/widgets.h"
@@ -48,7 +49,6 @@ class SavedPredictionScreens : public ::testing::Test {
         test::writeStrongCourseOne(ws, "江戸川");
     }
     void TearDown() override {
-        setIoFaultHook({});
         while (queuedOpenFileAnswers() > 0) {
             chooseOpenFile(nullptr, QString(), QString());
         }
@@ -171,9 +171,11 @@ TEST_F(SavedPredictionScreens, AFailedSaveLeavesTheEarlierFileAndTheMessage) {
     const QString shown = label(f, "Label29")->text();
 
     retype(edit(f, 1), QStringLiteral("50"));
-    setIoFaultHook([](IoStep step) { return step == IoStep::Write ? ENOSPC : 0; });
+    test::FaultyFileSystem fullDisk(
+        [](FileStep step) { return step == FileStep::Write ? ENOSPC : 0; });
+    data.files = &fullDisk;
     test::click(button(f, "Button3"));
-    setIoFaultHook({});
+    data.files = &systemFileSystem();
     EXPECT_EQ(recorder.messages, QStringList{u("I/O エラー (28)")});  // no "." after ")"
     EXPECT_EQ(ws.read("桐生１２R.kty"), earlier);
     EXPECT_EQ(label(f, "Label29")->text(), shown);
@@ -181,9 +183,11 @@ TEST_F(SavedPredictionScreens, AFailedSaveLeavesTheEarlierFileAndTheMessage) {
     // On a sheet whose message is hidden it stays hidden.
     recorder.messages.clear();
     TForm4* other = fillExample();
-    setIoFaultHook([](IoStep step) { return step == IoStep::Create ? EACCES : 0; });
+    test::FaultyFileSystem refusing(
+        [](FileStep step) { return step == FileStep::Create ? EACCES : 0; });
+    data.files = &refusing;
     test::click(button(other, "Button3"));
-    setIoFaultHook({});
+    data.files = &systemFileSystem();
     EXPECT_EQ(recorder.messages, QStringList{u("ファイルへのアクセスが拒否されました.")});
     EXPECT_TRUE(label(other, "Label29")->isHidden());
     EXPECT_EQ(ws.read("桐生１２R.kty"), earlier);

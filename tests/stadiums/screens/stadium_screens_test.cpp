@@ -13,12 +13,13 @@
 #include "common/text_file.h"
 #include "samples/picture.h"
 #include "samples/results_file.h"
-#include "stadiums/results_import.h"
+#include "stadiums/batch_import.h"
 #include "stadiums/screens/stadium_chooser_form.h"
 #include "stadiums/screens/tendency_menu_form.h"
 #include "stadiums/screens/tendency_report_form.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
+#include "support/stadium_files.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
 #include "ui/dialogs.h"
@@ -45,14 +46,12 @@ struct StadiumWorkspace {
 
     explicit StadiumWorkspace(int races = 4, bool picture = true) {
         data.workspace = ws.path();
-        for (const Stadium& s : stadiumsInDisplayOrder()) {
-            StadiumStats stats;
-            for (int r = 0; r < races; ++r) {
-                recordTrifecta(stats, r % 2 == 0 ? "1-2-3" : "4-6-2", "1000");
-                recordExacta(stats, r % 2 == 0 ? "1-2" : "4-6", "500");
-            }
-            saveAll(stats, stadiumFilePath(ws.path(), s));
+        StadiumStats stats;
+        for (int r = 0; r < races; ++r) {
+            recordTrifecta(stats, r % 2 == 0 ? "1-2-3" : "4-6-2", "1000");
+            recordExacta(stats, r % 2 == 0 ? "1-2" : "4-6", "500");
         }
+        test::writeStadiumFiles(ws.path(), stats);
         if (picture) {
             ws.write("1_800.bmp", samples::reportPictureBmp());
         }
