@@ -11,6 +11,7 @@
 #include "prediction/screens/prediction_sheet_form.h"
 #include "racers/screens/racer_browser_form.h"
 #include "racers/screens/racer_update_form.h"
+#include "races/screens/backtest_form.h"
 #include "stadiums/batch_import.h"
 #include "stadiums/screens/tendency_menu_form.h"
 #include "ui/error_report.h"
@@ -117,6 +118,7 @@ TForm1::TForm1(AppData& data) : data_(data) {
         {"N4", QStringLiteral("予想"), &TForm1::N4Click},
         {"N5", QStringLiteral("競艇場別傾向"), &TForm1::N5Click},
         {"N7", QStringLiteral("データ取得"), &TForm1::N7Click},
+        {"N8", QStringLiteral("予想の検証"), &TForm1::N8Click},
         {"N6", QStringLiteral("終了"), &TForm1::N6Click},
     };
     for (const auto& item : items) {
@@ -147,6 +149,10 @@ void TForm1::N5Click() {
 
 void TForm1::N7Click() {
     openScreen<TDownloadForm>(this, data_);
+}
+
+void TForm1::N8Click() {
+    openScreen<TBacktestForm>(this, data_);
 }
 
 void TForm1::N6Click() {

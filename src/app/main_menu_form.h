@@ -20,6 +20,7 @@ class TForm1 : public QMainWindow {
     void N4Click();  // 予想
     void N5Click();  // 競艇場別傾向
     void N7Click();  // データ取得
+    void N8Click();  // 予想の検証
     void N6Click();  // 終了
 
   protected:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
 #include "common/cp932.h"
@@ -25,13 +26,6 @@ std::string fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
-}
-
-// "94.1 (92.0 〜 96.2)", or with a unit "54.6% (54.0% 〜 55.2%)".
-std::string withInterval(const Interval& i, int decimals, double scale = 1.0,
-                         const std::string& unit = "") {
-    return fixed(i.value * scale, decimals) + unit + " (" + fixed(i.low * scale, decimals) + unit +
-           " 〜 " + fixed(i.high * scale, decimals) + unit + ")";
 }
 
 std::string jsonNumber(double value) {
@@ -87,29 +81,22 @@ std::string json(const BacktestResult& r) {
     return out + "}}";
 }
 
+// The cells of each line of the table, separated by tabs.
+void printRow(std::FILE* out, const std::vector<std::string>& cells) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        line += (i > 0 ? "\t" : "") + cells[i];
+    }
+    printLine(out, line);
+}
+
 void printTable(std::FILE* out, const BacktestResult& r) {
-    const BacktestOptions& o = r.options;
-    printLine(out, "検証期間\t" + o.from.iso() + " 〜 " + o.to.iso() + "\t" +
-                       (o.stadium != nullptr ? cp932ToUtf8(o.stadium->name) : "全場") +
-                       "\tコース: " + (o.course == CourseSource::Entry ? "進入" : "艇番") +
-                       "\t出走表: " +
-                       (o.useCards ? std::to_string(r.racesWithCard) + " レース" : "使わない"));
-    printLine(out, "レース数\t" + std::to_string(r.races));
-    printLine(out,
-              "方式\t券種\t的中\t的中率 (95%)\t回収 円/100円 (95%)\t1号艇からとの差 円/100円 "
-              "(95%)");
-    for (std::size_t m = 0; m < kMethodCount; ++m) {
-        const auto method = static_cast<Method>(m);
-        for (std::size_t t = 0; t < kTicketCount; ++t) {
-            const auto ticket = static_cast<Ticket>(t);
-            const TicketResult& tr = r.of(method, ticket);
-            std::string line = std::string(methodLabel(method)) + "\t" +
-                               std::string(ticketLabel(ticket)) + "\t" + std::to_string(tr.hits) +
-                               "\t" + withInterval(tr.hitRate, 1, 100.0, "%") + "\t" +
-                               withInterval(tr.yenPer100, 1) + "\t";
-            line += method == Method::Boat1 ? "-" : withInterval(tr.vsBoat1Yen, 1);
-            printLine(out, line);
-        }
+    const BacktestTable table = backtestTable(r);
+    printRow(out, table.span);
+    printRow(out, table.races);
+    printRow(out, table.header);
+    for (const std::vector<std::string>& row : table.rows) {
+        printRow(out, row);
     }
 }
 

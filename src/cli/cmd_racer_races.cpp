@@ -9,12 +9,10 @@
 #include "common/error.h"
 #include "common/numbers.h"
 #include "racers/racer_table.h"
-#include "races/race_database.h"
+#include "races/racer_races.h"
 
 namespace kyotei::cli {
 namespace {
-
-constexpr int kDefaultRaces = 10;
 
 bool isRegistration(std::string_view text) {
     return text.size() == 4 && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -33,30 +31,11 @@ std::optional<std::string> registrationOfName(const Context& ctx, std::string_vi
     return std::nullopt;
 }
 
-// "0.21", "F0.06", "L", "K", or empty.
-std::string startText(const RacerRaceRow& row) {
-    std::string text;
-    if (row.startFlag != ' ') {
-        text += row.startFlag;
-    }
-    if (row.startTiming >= 0) {
-        text += std::to_string(row.startTiming / 100) + "." +
-                (row.startTiming % 100 < 10 ? "0" : "") + std::to_string(row.startTiming % 100);
-    }
-    return text;
-}
-
-std::string placeText(const RacerRaceRow& row) {
-    return row.placeText.size() == 2 && row.placeText[0] == '0' && row.placeText != "00"
-               ? row.placeText.substr(1)
-               : row.placeText;
-}
-
 }  // namespace
 
 int runRacerRaces(Context& ctx) {
     std::optional<std::string> wanted;
-    int count = kDefaultRaces;
+    int count = kDefaultRacerRaces;
     bool json = false;
     for (std::size_t i = 0; i < ctx.args.size(); ++i) {
         const std::string& a = ctx.args[i];
@@ -85,32 +64,36 @@ int runRacerRaces(Context& ctx) {
     if (!registration) {
         throw errors::other("'" + *wanted + "' という選手は見つかりません");
     }
-    const RaceDatabase db(ctx.workspace, RaceDatabase::Open::ExistingOnly);
-    const std::vector<RacerRaceRow> rows = db.latestRacesOf(*registration, count);
+    const std::vector<RacerRaceRow> rows = latestRacesOf(ctx.workspace, *registration, count);
     if (json) {
         std::string out = "[";
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const RacerRaceRow& r = rows[i];
-            out += (i > 0 ? ",\n " : "") + std::string("{\"date\": ") + jsonString(r.date.iso()) +
-                   ", \"stadium\": " + jsonString(cp932ToUtf8(r.stadium->name)) +
+            const RacerRaceCells cells = racerRaceCells(r);
+            out += (i > 0 ? ",\n " : "") + std::string("{\"date\": ") + jsonString(cells[0]) +
+                   ", \"stadium\": " + jsonString(cells[1]) +
                    ", \"race\": " + std::to_string(r.race) +
                    ", \"boat\": " + std::to_string(r.boat) + ", \"course\": " +
                    (r.course != 0 ? std::to_string(r.course) : std::string("null")) +
-                   ", \"start\": " + jsonString(startText(r)) +
-                   ", \"place\": " + jsonString(placeText(r)) + "}";
+                   ", \"start\": " + jsonString(cells[5]) + ", \"place\": " + jsonString(cells[6]) +
+                   "}";
         }
         printLine(ctx.out, out + "]");
         return 0;
     }
-    printLine(ctx.out, "日付\t競艇場\tレース\t艇\tコース\tST\t着");
+    auto printCells = [&](const RacerRaceCells& cells) {
+        std::string line;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            line += (i > 0 ? "\t" : "") + cells[i];
+        }
+        printLine(ctx.out, line);
+    };
+    printCells(racerRaceHeader());
     for (const RacerRaceRow& r : rows) {
-        printLine(ctx.out, r.date.iso() + "\t" + cp932ToUtf8(r.stadium->name) + "\t" +
-                               std::to_string(r.race) + "R\t" + std::to_string(r.boat) + "\t" +
-                               (r.course != 0 ? std::to_string(r.course) : std::string()) + "\t" +
-                               startText(r) + "\t" + placeText(r));
+        printCells(racerRaceCells(r));
     }
     if (rows.empty()) {
-        printLine(ctx.err, "登録番号 " + *registration + " のレースはデータベースにありません");
+        printLine(ctx.err, noRacesOfRacerText(*registration));
     }
     return 0;
 }

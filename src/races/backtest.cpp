@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <unordered_map>
 
@@ -188,6 +189,33 @@ std::string placeOf(const StoredBoat& boat) {
     return boat.place != 0 ? std::to_string(boat.place) : boat.placeText;
 }
 
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// "94.1 (92.0 〜 96.2)", or with a unit "54.6% (54.0% 〜 55.2%)".
+std::string withInterval(const Interval& i, int decimals, double scale = 1.0,
+                         const std::string& unit = "") {
+    return fixed(i.value * scale, decimals) + unit + " (" + fixed(i.low * scale, decimals) + unit +
+           " 〜 " + fixed(i.high * scale, decimals) + unit + ")";
+}
+
+// The same date six months earlier (the day clamped to that month's length).
+RaceDate sixMonthsBefore(const RaceDate& date) noexcept {
+    RaceDate earlier = date;
+    earlier.month -= 6;
+    if (earlier.month < 1) {
+        earlier.month += 12;
+        --earlier.year;
+    }
+    while (earlier.day > 28 && !isValidDate(earlier.year, earlier.month, earlier.day)) {
+        --earlier.day;
+    }
+    return earlier;
+}
+
 std::string spanText(const BacktestOptions& options) {
     return options.from.iso() + " から " + options.to.iso() + " まで" +
            (options.stadium != nullptr ? "の" + cp932ToUtf8(options.stadium->name) : "");
@@ -327,6 +355,7 @@ BacktestResult runBacktest(const BacktestInput& input, const BacktestOptions& op
     PredictionSheet sheet = emptySheet();
     PredictionSheet neutral = emptySheet();
     result.lines.reserve(input.races.size());
+    std::array<BacktestStadium, kStadiumCount> byStadium{};  // by display position
 
     for (std::size_t r = 0; r < input.races.size(); ++r) {
         const StoredRace& race = input.races[r];
@@ -358,6 +387,16 @@ BacktestResult runBacktest(const BacktestInput& input, const BacktestOptions& op
                 hits[m][t] = hit;
             }
         }
+        // The races come by date: a new date starts a new day.
+        if (result.days.empty() || result.days.back().date != race.date) {
+            result.days.push_back({race.date, 0, {}, {}});
+        }
+        BacktestDay& day = result.days.back();
+        BacktestStadium& stadium =
+            byStadium[static_cast<std::size_t>(race.stadium->displayPosition - 1)];
+        stadium.stadium = race.stadium;
+        ++day.races;
+        ++stadium.races;
         for (std::size_t m = 0; m < kMethodCount; ++m) {
             for (std::size_t t = 0; t < kTicketCount; ++t) {
                 TicketResult& tr = result.methods[m][t];
@@ -365,6 +404,9 @@ BacktestResult runBacktest(const BacktestInput& input, const BacktestOptions& op
                 const std::int32_t yen = line.returns[m][t];
                 tr.yen += yen;
                 tr.hits += hits[m][t] ? 1 : 0;
+                day.yen[m][t] += yen;
+                stadium.yen[m][t] += yen;
+                stadium.hits[m][t] += hits[m][t] ? 1 : 0;
                 s.yen.add(yen);
                 s.hits.add(hits[m][t] ? 1 : 0);
                 s.yenDiff.add(static_cast<long double>(yen) - line.returns[boat1][t]);
@@ -388,6 +430,26 @@ BacktestResult runBacktest(const BacktestInput& input, const BacktestOptions& op
             tr.vsBoat1HitRate = meanInterval(s.hitDiff, result.races);
         }
     }
+    ByMethodAndTicket<std::int64_t> balance{};
+    for (BacktestDay& day : result.days) {
+        for (std::size_t m = 0; m < kMethodCount; ++m) {
+            for (std::size_t t = 0; t < kTicketCount; ++t) {
+                balance[m][t] += day.yen[m][t] - kStake * day.races;
+                day.balance[m][t] = balance[m][t];
+            }
+        }
+    }
+    for (BacktestStadium& stadium : byStadium) {
+        if (stadium.races == 0) {
+            continue;
+        }
+        for (std::size_t m = 0; m < kMethodCount; ++m) {
+            for (std::size_t t = 0; t < kTicketCount; ++t) {
+                stadium.hitRate[m][t] = wilsonInterval(stadium.hits[m][t], stadium.races);
+            }
+        }
+        result.stadiums.push_back(stadium);
+    }
     return result;
 }
 
@@ -402,13 +464,57 @@ BacktestResult runBacktest(const std::filesystem::path& workspace, const Backtes
     const RaceDatabase db(workspace, RaceDatabase::Open::ExistingOnly);
     input.races = db.runRaces(options.from, options.to, options.stadium,
                               {BetKind::Win, BetKind::Exacta, BetKind::Trifecta});
+    const std::vector<RaceDate> held = db.resultsDays();
+    if (held.empty()) {
+        throw errors::other("kyotei.db に競走成績がありません。競走成績を取り込んでください");
+    }
     input.before = db.stadiumStats(std::nullopt, options.from);
-    for (const RaceDate& day : db.resultsDays()) {
+    for (const RaceDate& day : held) {
         if (day < options.from) {
             ++input.daysBefore;
         }
     }
     return runBacktest(input, options, progress);
+}
+
+BacktestTable backtestTable(const BacktestResult& result) {
+    const BacktestOptions& o = result.options;
+    BacktestTable table;
+    table.span = {"検証期間", o.from.iso() + " 〜 " + o.to.iso(),
+                  o.stadium != nullptr ? cp932ToUtf8(o.stadium->name) : "全場",
+                  std::string("コース: ") + (o.course == CourseSource::Entry ? "進入" : "艇番"),
+                  "出走表: " + (o.useCards ? std::to_string(result.racesWithCard) + " レース"
+                                           : std::string("使わない"))};
+    table.races = {"レース数", std::to_string(result.races)};
+    table.header = {"方式",
+                    "券種",
+                    "的中",
+                    "的中率 (95%)",
+                    "回収 円/100円 (95%)",
+                    "1号艇からとの差 円/100円 (95%)"};
+    for (std::size_t m = 0; m < kMethodCount; ++m) {
+        const auto method = static_cast<Method>(m);
+        for (std::size_t t = 0; t < kTicketCount; ++t) {
+            const auto ticket = static_cast<Ticket>(t);
+            const TicketResult& tr = result.of(method, ticket);
+            table.rows.push_back({std::string(methodLabel(method)),
+                                  std::string(ticketLabel(ticket)), std::to_string(tr.hits),
+                                  withInterval(tr.hitRate, 1, 100.0, "%"),
+                                  withInterval(tr.yenPer100, 1),
+                                  method == Method::Boat1 ? "-" : withInterval(tr.vsBoat1Yen, 1)});
+        }
+    }
+    return table;
+}
+
+std::pair<RaceDate, RaceDate> defaultBacktestSpan(const std::vector<RaceDate>& heldDays,
+                                                  const RaceDate& today) {
+    const RaceDate to = heldDays.empty() ? today : heldDays.back();
+    RaceDate from = nextDay(sixMonthsBefore(to));
+    if (!heldDays.empty() && from < heldDays.front()) {
+        from = heldDays.front();
+    }
+    return {from, to};
 }
 
 std::string backtestCsv(const BacktestResult& result) {

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "racers/racer_table.h"
@@ -88,6 +89,28 @@ struct RaceLine {
     std::array<std::array<std::int32_t, kTicketCount>, kMethodCount> returns{};
 };
 
+// A count or sum for each method and ticket.
+template <class T>
+using ByMethodAndTicket = std::array<std::array<T, kTicketCount>, kMethodCount>;
+
+// One day of the span that had races.
+struct BacktestDay {
+    RaceDate date;
+    std::int64_t races = 0;
+    ByMethodAndTicket<std::int64_t> yen{};  // returned that day, one 100-yen ticket a race
+    // Returned minus staked, from the first day of the span through this one.
+    ByMethodAndTicket<std::int64_t> balance{};
+};
+
+// One stadium of the span that had races.
+struct BacktestStadium {
+    const Stadium* stadium = nullptr;
+    std::int64_t races = 0;
+    ByMethodAndTicket<std::int64_t> hits{};
+    ByMethodAndTicket<std::int64_t> yen{};
+    ByMethodAndTicket<Interval> hitRate{};  // hits / races, with the Wilson interval
+};
+
 struct BacktestResult {
     BacktestOptions options;
     std::int64_t races = 0;
@@ -95,6 +118,8 @@ struct BacktestResult {
     std::array<std::array<TicketResult, kTicketCount>, kMethodCount> methods{};
     std::vector<std::string> warnings;  // UTF-8
     std::vector<RaceLine> lines;
+    std::vector<BacktestDay> days;          // the days with races, in date order
+    std::vector<BacktestStadium> stadiums;  // the stadiums with races, in display order
 
     const TicketResult& of(Method m, Ticket t) const {
         return methods[static_cast<std::size_t>(m)][static_cast<std::size_t>(t)];
@@ -113,8 +138,8 @@ struct BacktestInput {
 };
 
 // Loads the input from the workspace (kyotei.db and kdata.txt) and runs the backtest. A span
-// without any race that was run, a span that ends before it starts, a missing database or
-// kdata.txt are Errors.
+// without any race that was run, a span that ends before it starts, a missing database, one that
+// holds no results day, or a missing kdata.txt are Errors.
 BacktestResult runBacktest(const std::filesystem::path& workspace, const BacktestOptions& options,
                            const BacktestProgress& progress = {});
 // The same over an input already loaded.
@@ -130,6 +155,26 @@ Interval wilsonInterval(std::int64_t hits, std::int64_t n);
 // The latest end of the racer file's period (bytes 188-195 of its lines, YYYYMMDD), if any line
 // holds a date there.
 std::optional<RaceDate> racerFilePeriodEnd(const RacerTable& racers);
+
+// The result as the command line prints it and the screen shows it, cell by cell (UTF-8):
+// the span line (検証期間, the dates, 全場 or the stadium, the course variant, the card figures),
+// the race count line, the column heads, and a row per method and ticket (方式, 券種, 的中,
+// 的中率 with its interval, 回収 per 100 yen with its interval, the difference from 1号艇から
+// with its interval, "-" for 1号艇から itself).
+struct BacktestTable {
+    std::vector<std::string> span;
+    std::vector<std::string> races;
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+BacktestTable backtestTable(const BacktestResult& result);
+
+// The span a backtest starts from when none is chosen: the last six months of the held results
+// days (from the day after the same date six months before the last one, but not before the
+// first), so that days before it are left for the course factors when the database holds more;
+// with no days held, the six months up to `today`.
+std::pair<RaceDate, RaceDate> defaultBacktestSpan(const std::vector<RaceDate>& heldDays,
+                                                  const RaceDate& today);
 
 // One line per race: date, stadium, race, the predicted order, the places by boat and every
 // ticket's return, for the method and each baseline (UTF-8, CR LF, a header line).

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "download/screens/download_form.h"
+#include "races/screens/backtest_form.h"
 #include "samples/racer_lines.h"
 #include "stadiums/screens/tendency_menu_form.h"
 #include "support/ui_helpers.h"
@@ -66,13 +67,13 @@ TEST(MainMenu, HasTheControlsAndTheMenuItemsInOrder) {
         captions << a->text();
         names << a->objectName();
     }
-    EXPECT_EQ(captions,
-              QStringList({QStringLiteral("選手データ更新"), QStringLiteral("選手データ閲覧"),
-                           QStringLiteral("予想"), QStringLiteral("競艇場別傾向"),
-                           QStringLiteral("データ取得"), QStringLiteral("終了")}));
-    EXPECT_EQ(names,
-              QStringList({QStringLiteral("N2"), QStringLiteral("N3"), QStringLiteral("N4"),
-                           QStringLiteral("N5"), QStringLiteral("N7"), QStringLiteral("N6")}));
+    EXPECT_EQ(captions, QStringList({QStringLiteral("選手データ更新"),
+                                     QStringLiteral("選手データ閲覧"), QStringLiteral("予想"),
+                                     QStringLiteral("競艇場別傾向"), QStringLiteral("データ取得"),
+                                     QStringLiteral("予想の検証"), QStringLiteral("終了")}));
+    EXPECT_EQ(names, QStringList({QStringLiteral("N2"), QStringLiteral("N3"), QStringLiteral("N4"),
+                                  QStringLiteral("N5"), QStringLiteral("N7"), QStringLiteral("N8"),
+                                  QStringLiteral("N6")}));
 }
 
 TEST(MainMenu, TheLabelRendersWithAJapaneseFont) {
@@ -132,6 +133,21 @@ TEST(MainMenu, DataFetchOpensANewDownloadScreenEachTime) {
     ASSERT_EQ(screens.size(), 2);
     EXPECT_TRUE(screens[0]->isVisible());
     EXPECT_EQ(screens[1]->windowTitle(), QStringLiteral("データ取得"));
+}
+
+TEST(MainMenu, BacktestOpensANewBacktestScreenEachTime) {
+    test::TempWorkspace ws;
+    AppData data;
+    data.workspace = ws.path();
+    TForm1 form1(data);
+    QAction* item = form1.findChild<QAction*>(QStringLiteral("N8"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    item->trigger();
+    const auto screens = form1.findChildren<TBacktestForm*>();
+    ASSERT_EQ(screens.size(), 2);
+    EXPECT_TRUE(screens[0]->isVisible());
+    EXPECT_EQ(screens[1]->windowTitle(), QStringLiteral("予想の検証"));
 }
 
 }  // namespace

@@ -7,193 +7,21 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <random>
 
 #include "common/cp932.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "races/generated_days.h"
 #include "samples/racer_lines.h"
 #include "support/workspace.h"
 
 namespace kyotei {
 namespace {
 
+using test::DayGenerator;
+using test::generatedStadiums;
 using test::sj;
-
-// --- the generated days ----------------------------------------------------------------------
-
-constexpr int kRacers = 40;  // registrations 4001 to 4040; the last two are not in kdata.txt
-
-struct Generator {
-    std::mt19937 rng;
-    explicit Generator(std::uint32_t seed) : rng(seed) {}
-    int below(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
-    bool chance(int inHundred) { return below(100) < inHundred; }
-
-    // Boat 1 finishes first about half the time.
-    std::array<int, 6> finishingOrder() {
-        std::array<int, 6> order = {1, 2, 3, 4, 5, 6};
-        std::shuffle(order.begin(), order.end(), rng);
-        if (chance(40)) {
-            std::rotate(order.begin(), std::find(order.begin(), order.end(), 1),
-                        std::find(order.begin(), order.end(), 1) + 1);
-        }
-        return order;
-    }
-
-    RaceDetails race(int number) {
-        RaceDetails r;
-        r.number = number;
-        if (chance(3)) {
-            r.cancelled = true;
-            return r;
-        }
-        r.isVoid = chance(2);
-        r.distance = 1800;
-        const std::array<int, 6> order = finishingOrder();
-        const int code = chance(15) ? 1 + below(4) : 0;  // a boat that did not finish
-        const bool tieForSecond = chance(5);
-        std::array<int, 7> courseOf = {0, 1, 2, 3, 4, 5, 6};
-        if (chance(30)) {  // two boats swap their courses
-            const int a = 1 + below(6);
-            const int b = 1 + below(6);
-            std::swap(courseOf[static_cast<std::size_t>(a)], courseOf[static_cast<std::size_t>(b)]);
-        }
-        for (std::size_t row = 0; row < 6; ++row) {
-            BoatResult b;
-            b.boat = order[row];
-            b.registration = std::to_string(4001 + below(kRacers));
-            b.name = sj("選手");
-            b.course = courseOf[static_cast<std::size_t>(b.boat)];
-            int place = static_cast<int>(row) + 1;
-            if (tieForSecond && row == 2) {
-                place = 2;
-            }
-            b.place = place;
-            b.placeText = "0" + std::to_string(place);
-            if (r.isVoid) {
-                b.place = 0;
-                b.placeText = "00";
-            } else if (code != 0 && row == 5 - static_cast<std::size_t>(below(2))) {
-                static const char* const kCodes[] = {"", "F", "K0", "L1", "S0"};
-                b.place = 0;
-                b.placeText = kCodes[code];
-                if (b.placeText == "K0") {
-                    b.course = 0;
-                }
-            }
-            r.boats.push_back(std::move(b));
-        }
-        if (r.isVoid) {
-            return r;
-        }
-        for (const BetKind kind : {BetKind::Win, BetKind::Exacta, BetKind::Trifecta}) {
-            const int draw = below(100);
-            if (kind == BetKind::Trifecta && draw < 4) {
-                r.payouts.push_back({kind, PayoutStatus::Void, "", 0, 0});
-            } else if (kind != BetKind::Win && draw >= 96) {
-                r.payouts.push_back({kind, PayoutStatus::Special, "", 70, 0});
-            } else {
-                for (const std::string& c : winningCombinations(r, kind)) {
-                    r.payouts.push_back({kind, PayoutStatus::Paid, c, 100 + 10 * below(2000), 1});
-                }
-            }
-        }
-        return r;
-    }
-
-    ResultsDay day(const RaceDate& date, const std::vector<const Stadium*>& stadiums) {
-        ResultsDay d;
-        d.date = date;
-        for (const Stadium* s : stadiums) {
-            MeetingResults m;
-            m.stadium = s;
-            m.title = sj("テスト杯");
-            m.meetingDay = 1;
-            for (int n = 1; n <= 12; ++n) {
-                m.races.push_back(race(n));
-            }
-            d.meetings.push_back(std::move(m));
-        }
-        return d;
-    }
-};
-
-const std::vector<const Stadium*>& generatedStadiums() {
-    static const std::vector<const Stadium*> stadiums = {
-        findStadiumByName(sj("大村")), findStadiumByName(sj("児島")), findStadiumByName(sj("津")),
-        findStadiumByName(sj("桐生"))};
-    return stadiums;
-}
-
-std::string kdataLine(int registration, Generator& g) {
-    samples::RacerFields f;
-    f.number = std::to_string(registration);
-    f.name = "選手" + std::to_string(registration % 100);
-    for (std::string& rate : f.placeRates) {
-        const int r = g.chance(5) ? 0 : 100 + g.below(700);  // some 0000: counts as 0.1
-        rate = std::string(rate.size() - std::to_string(r).size(), '0') + std::to_string(r);
-    }
-    return samples::racerLine(f);
-}
-
-struct Fixture {
-    test::TempWorkspace ws;
-    std::vector<ResultsDay> before;  // 2021-03-01 to 03-10
-    std::vector<ResultsDay> span;    // 2021-04-01 to 04-06
-    std::map<std::tuple<RaceDate, const Stadium*, int, int>, std::pair<std::string, std::string>>
-        cards;
-    std::map<std::string, std::string> kdata;  // registration -> line
-
-    Fixture() {
-        Generator g(20210401);
-        for (int day = 1; day <= 10; ++day) {
-            before.push_back(g.day({2021, 3, day}, generatedStadiums()));
-        }
-        for (int day = 1; day <= 6; ++day) {
-            span.push_back(g.day({2021, 4, day}, generatedStadiums()));
-        }
-        std::vector<std::string> lines;
-        for (int r = 4001; r <= 4000 + kRacers - 2; ++r) {
-            lines.push_back(kdataLine(r, g));
-            kdata[std::to_string(r)] = lines.back();
-        }
-        ws.writeLines("kdata.txt", lines);
-
-        RaceDatabase db(ws.path());
-        RaceDatabase::Writer writer = db.begin();
-        for (const auto& days : {before, span}) {
-            for (const ResultsDay& d : days) {
-                writer.writeResultsDay(d, "generated");
-            }
-        }
-        // Cards for the first two days of the span; a few figures blank or not numbers.
-        for (int day = 1; day <= 2; ++day) {
-            std::vector<CardEntryRow> rows;
-            for (const Stadium* s : generatedStadiums()) {
-                for (int race = 1; race <= 12; ++race) {
-                    for (int boat = 1; boat <= 6; ++boat) {
-                        CardEntryRow row;
-                        row.stadium = s;
-                        row.race = race;
-                        row.boat = boat;
-                        const int draw = g.below(100);
-                        row.motorPlaceRate = draw < 5   ? ""
-                                             : draw < 8 ? "--.--"
-                                                        : std::to_string(10 + g.below(50)) + "." +
-                                                              std::to_string(10 + g.below(90));
-                        row.boatPlaceRate = std::to_string(20 + g.below(40)) + ".5";
-                        cards[{RaceDate{2021, 4, day}, s, race, boat}] = {row.motorPlaceRate,
-                                                                          row.boatPlaceRate};
-                        rows.push_back(std::move(row));
-                    }
-                }
-            }
-            writer.writeCardDay({2021, 4, day}, rows, "generated");
-        }
-        writer.commit();
-    }
-};
+using Fixture = test::GeneratedWorkspace;
 
 // --- the computation of its own --------------------------------------------------------------
 
@@ -265,11 +93,16 @@ float figure(const std::optional<std::string>& text) {
     return v ? static_cast<float>(*v) : 30.0f;
 }
 
-struct Expected {
+struct Counts {
     std::int64_t races = 0;
-    std::int64_t withCard = 0;
     std::array<std::array<std::int64_t, 3>, kMethodCount> hits{};
     std::array<std::array<std::int64_t, 3>, kMethodCount> yen{};
+};
+
+struct Expected : Counts {
+    std::int64_t withCard = 0;
+    std::map<RaceDate, Counts> days;
+    std::map<int, Counts> stadiums;  // by display position
 };
 
 Expected expected(const Fixture& f, CourseSource source, bool cards) {
@@ -282,6 +115,10 @@ Expected expected(const Fixture& f, CourseSource source, bool cards) {
                     continue;
                 }
                 ++e.races;
+                Counts& day = e.days[d.date];
+                Counts& stadium = e.stadiums[m.stadium->displayPosition];
+                ++day.races;
+                ++stadium.races;
                 if (cards && f.cards.count({d.date, m.stadium, r.number, 1}) != 0) {
                     ++e.withCard;
                 }
@@ -362,8 +199,10 @@ Expected expected(const Fixture& f, CourseSource source, bool cards) {
                                 }
                             }
                         }
-                        e.hits[method][t] += hit ? 1 : 0;
-                        e.yen[method][t] += yen;
+                        for (Counts* c : {static_cast<Counts*>(&e), &day, &stadium}) {
+                            c->hits[method][t] += hit ? 1 : 0;
+                            c->yen[method][t] += yen;
+                        }
                     }
                 }
             }
@@ -422,6 +261,39 @@ TEST_F(GeneratedSpan, CountsAgreeWithAComputationOfTheirOwn) {
                     EXPECT_LE(r.yenPer100.low, r.yenPer100.value);
                     EXPECT_GE(r.yenPer100.high, r.yenPer100.value);
                 }
+            }
+            // Day by day, with the balance carried from day to day.
+            ASSERT_EQ(result.days.size(), e.days.size());
+            std::array<std::array<std::int64_t, 3>, kMethodCount> balance{};
+            auto day = e.days.begin();
+            for (const BacktestDay& d : result.days) {
+                SCOPED_TRACE(d.date.iso());
+                EXPECT_EQ(d.date, day->first);
+                EXPECT_EQ(d.races, day->second.races);
+                EXPECT_EQ(d.yen, day->second.yen);
+                for (std::size_t m = 0; m < kMethodCount; ++m) {
+                    for (std::size_t t = 0; t < kTicketCount; ++t) {
+                        balance[m][t] += day->second.yen[m][t] - 100 * day->second.races;
+                    }
+                }
+                EXPECT_EQ(d.balance, balance);
+                ++day;
+            }
+            // Stadium by stadium, in the display order.
+            ASSERT_EQ(result.stadiums.size(), e.stadiums.size());
+            auto stadium = e.stadiums.begin();
+            for (const BacktestStadium& s : result.stadiums) {
+                SCOPED_TRACE(cp932ToUtf8(s.stadium->name));
+                EXPECT_EQ(s.stadium->displayPosition, stadium->first);
+                EXPECT_EQ(s.races, stadium->second.races);
+                EXPECT_EQ(s.hits, stadium->second.hits);
+                EXPECT_EQ(s.yen, stadium->second.yen);
+                const Interval& win = s.hitRate[0][0];
+                EXPECT_DOUBLE_EQ(win.value, static_cast<double>(stadium->second.hits[0][0]) /
+                                                static_cast<double>(stadium->second.races));
+                EXPECT_LT(win.low, win.value);
+                EXPECT_GT(win.high, win.value);
+                ++stadium;
             }
         }
     }
@@ -507,6 +379,72 @@ TEST(Backtest, TicketsReturnByTheRules) {
     EXPECT_EQ(ticketReturn(race, Ticket::Win, {2, 1, 3, 4, 5, 6}, hit), 100);
 }
 
+TEST(Backtest, TheTableCellByCell) {
+    BacktestResult r;
+    r.options.from = {2020, 5, 1};
+    r.options.to = {2020, 10, 31};
+    r.races = 27215;
+    r.racesWithCard = 26001;
+    for (std::size_t m = 0; m < kMethodCount; ++m) {
+        for (std::size_t t = 0; t < kTicketCount; ++t) {
+            TicketResult& tr = r.methods[m][t];
+            tr.hits = static_cast<std::int64_t>(100 * m + t);
+            tr.hitRate = {0.546, 0.54, 0.5521};
+            tr.yenPer100 = {94.06, 91.99, 96.25};
+            tr.vsBoat1Yen = {-0.96, -3.049, 1.2};
+        }
+    }
+    BacktestTable table = backtestTable(r);
+    EXPECT_EQ(table.span, (std::vector<std::string>{"検証期間", "2020-05-01 〜 2020-10-31", "全場",
+                                                    "コース: 進入", "出走表: 26001 レース"}));
+    EXPECT_EQ(table.races, (std::vector<std::string>{"レース数", "27215"}));
+    EXPECT_EQ(table.header,
+              (std::vector<std::string>{"方式", "券種", "的中", "的中率 (95%)",
+                                        "回収 円/100円 (95%)", "1号艇からとの差 円/100円 (95%)"}));
+    ASSERT_EQ(table.rows.size(), kMethodCount * kTicketCount);
+    EXPECT_EQ(table.rows[2],
+              (std::vector<std::string>{"予想", "3連単", "2", "54.6% (54.0% 〜 55.2%)",
+                                        "94.1 (92.0 〜 96.2)", "-1.0 (-3.0 〜 1.2)"}));
+    EXPECT_EQ(table.rows[3],
+              (std::vector<std::string>{"1号艇から", "単勝", "100", "54.6% (54.0% 〜 55.2%)",
+                                        "94.1 (92.0 〜 96.2)", "-"}));
+    EXPECT_EQ(table.rows[7][0], "進入コース順");
+    EXPECT_EQ(table.rows[11][0] + " " + table.rows[11][1] + " " + table.rows[11][2],
+              "2連対率のみ 3連単 302");
+
+    r.options.stadium = findStadiumByName(sj("びわこ"));
+    r.options.course = CourseSource::Boat;
+    r.options.useCards = false;
+    table = backtestTable(r);
+    EXPECT_EQ(table.span, (std::vector<std::string>{"検証期間", "2020-05-01 〜 2020-10-31",
+                                                    "びわこ", "コース: 艇番", "出走表: 使わない"}));
+}
+
+TEST(Backtest, TheDefaultSpanIsTheLastSixMonthsHeld) {
+    struct Case {
+        std::vector<RaceDate> held;
+        RaceDate today;
+        RaceDate from, to;
+    };
+    const Case cases[] = {
+        // More than six months held: days before the span are left for the course factors.
+        {{{2020, 1, 1}, {2020, 6, 2}, {2020, 10, 31}}, {2024, 1, 1}, {2020, 5, 1}, {2020, 10, 31}},
+        // Less: every held day.
+        {{{2020, 8, 1}, {2020, 10, 31}}, {2024, 1, 1}, {2020, 8, 1}, {2020, 10, 31}},
+        {{{2021, 1, 10}}, {2024, 1, 1}, {2021, 1, 10}, {2021, 1, 10}},
+        {{{2019, 1, 1}, {2021, 1, 10}}, {2024, 1, 1}, {2020, 7, 11}, {2021, 1, 10}},
+        // Nothing held: the six months up to today; a day the month lacks is its last day.
+        {{}, {2024, 8, 31}, {2024, 3, 1}, {2024, 8, 31}},
+        {{}, {2023, 8, 31}, {2023, 3, 1}, {2023, 8, 31}},
+        {{}, {2021, 3, 15}, {2020, 9, 16}, {2021, 3, 15}},
+    };
+    for (const Case& c : cases) {
+        const auto [from, to] = defaultBacktestSpan(c.held, c.today);
+        EXPECT_EQ(from.iso() + " " + to.iso(), c.from.iso() + " " + c.to.iso())
+            << c.held.size() << " held, today " << c.today.iso();
+    }
+}
+
 TEST(Backtest, WilsonIntervalsOfKnownCases) {
     struct Case {
         std::int64_t hits, n;
@@ -534,7 +472,7 @@ class BacktestWorkspace : public ::testing::Test {
         line.replace(187, 8, "20210331");  // the period the file's figures cover ends here
         ws.writeLines("kdata.txt", {line});
         RaceDatabase db(ws.path());
-        Generator g(7);
+        DayGenerator g(7);
         RaceDatabase::Writer w = db.begin();
         w.writeResultsDay(g.day({2021, 4, 1}, generatedStadiums()), "generated");
         w.commit();
@@ -572,7 +510,7 @@ TEST_F(BacktestWorkspace, WarningsAndSpansWithoutRaces) {
     // is 0, so 大村's factors cannot be computed; the other stadiums have factors 1.0.
     {
         RaceDatabase db(ws.path());
-        Generator g(8);
+        DayGenerator g(8);
         ResultsDay before = g.day({2021, 3, 30}, {findStadiumByName(sj("大村"))});
         before.meetings[0].races.resize(1);
         RaceDetails& race = before.meetings[0].races[0];
@@ -604,6 +542,9 @@ TEST_F(BacktestWorkspace, WarningsAndSpansWithoutRaces) {
     EXPECT_EQ(test::errorOf([&] { runBacktest(empty.path(), options); }),
               "kyotei.db がありません。競走成績を取り込むと作られます");
     EXPECT_FALSE(empty.exists("kyotei.db"));
+    RaceDatabase{empty.path()};  // created, holding no day yet
+    EXPECT_EQ(test::errorOf([&] { runBacktest(empty.path(), options); }),
+              "kyotei.db に競走成績がありません。競走成績を取り込んでください");
 }
 
 }  // namespace

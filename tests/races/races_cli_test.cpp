@@ -2,13 +2,10 @@
 // race database the fixture fills through the database's own API with the four official days.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "common/cp932.h"
 #include "races/backtest.h"
+#include "races/generated_days.h"
 #include "races/race_database.h"
-#include "samples/racer_lines.h"
-#include "stadiums/results_source.h"
 #include "support/cli_runner.h"
 #include "support/workspace.h"
 
@@ -18,49 +15,8 @@ namespace {
 using test::runCli;
 using test::sj;
 
-// The four official days in kyotei.db, and kdata.txt with every racer of them (place rates made
-// from the registration number) but 4420, who is left out.
-struct RealWorkspace : test::TempWorkspace {
-    RealWorkspace() {
-        RaceDatabase db(path());
-        RaceDatabase::Writer writer = db.begin();
-        std::set<std::string> registrations;
-        for (const char* name : {"k191031.lzh", "k200803.lzh", "k201121.lzh", "k231118.lzh"}) {
-            const ResultsDay day = readRaceDetails(
-                readResultsSource(std::filesystem::path(KYOTEI_TEST_DATA_DIR) / "archives" / name)
-                    .front()
-                    .bytes);
-            for (const MeetingResults& m : day.meetings) {
-                for (const RaceDetails& r : m.races) {
-                    for (const BoatResult& b : r.boats) {
-                        registrations.insert(b.registration);
-                    }
-                }
-            }
-            writer.writeResultsDay(day, name);
-        }
-        writer.commit();
-        std::vector<std::string> lines;
-        for (const std::string& number : registrations) {
-            if (number == "4420") {
-                continue;
-            }
-            samples::RacerFields f;
-            f.number = number;
-            f.name = number == "4506" ? "稗田　聖也" : "選手";
-            const int n = std::stoi(number);
-            for (std::size_t c = 0; c < 6; ++c) {
-                f.placeRates[c] =
-                    "0" + std::to_string(100 + (n * 7 + static_cast<int>(c) * 131) % 800);
-            }
-            lines.push_back(samples::racerLine(f));
-        }
-        writeLines("kdata.txt", lines);
-    }
-};
-
-const RealWorkspace& workspace() {
-    static const RealWorkspace ws;
+const test::OfficialDaysWorkspace& workspace() {
+    static const test::OfficialDaysWorkspace ws;
     return ws;
 }
 
@@ -127,6 +83,18 @@ TEST(CliBacktest, TableCsvAndVariants) {
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\n1号艇から\t3連単\t"), std::string::npos);
+    // The whole table is the core's, cell by cell, as the screen shows it.
+    const BacktestTable table = backtestTable(core);
+    std::vector<std::vector<std::string>> lines = {table.span, table.races, table.header};
+    lines.insert(lines.end(), table.rows.begin(), table.rows.end());
+    std::string expected;
+    for (const auto& cells : lines) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            expected += (i > 0 ? "\t" : "") + cells[i];
+        }
+        expected += "\n";
+    }
+    EXPECT_EQ(r.out, expected);
     EXPECT_EQ(workspace().read("lines.csv"), backtestCsv(core));
 }
 

@@ -128,7 +128,7 @@ void TForm3::ListBox1MouseUp() {
 
 void TForm3::Button1Click() {
     currentRacer_ = decodeRacerRecord(findRacerByName(data_.racers, selectedName_));
-    openScreen<TForm6>(this, currentRacer_);
+    openScreen<TForm6>(this, currentRacer_, data_.workspace);
 }
 
 void TForm3::Button2Click() {

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "racers/screens/racer_races_form.h"
+#include "races/racer_races.h"
 #include "ui/error_report.h"
 #include "ui/handlers.h"
 #include "ui/widgets.h"
@@ -47,8 +49,10 @@ bool isTermCount(std::size_t row) {
 
 }  // namespace
 
-TForm6::TForm6(QWidget* opener, RacerRecord racer)
-    : Screen(opener, QStringLiteral("Form6")), racer_(std::move(racer)) {
+TForm6::TForm6(QWidget* opener, RacerRecord racer, std::filesystem::path workspace)
+    : Screen(opener, QStringLiteral("Form6")),
+      racer_(std::move(racer)),
+      workspace_(std::move(workspace)) {
     setWindowTitle(QStringLiteral("選手データ表示"));
     setFont(screenFont({.pixels = 12}));
     setBackground(this, colors::white);
@@ -71,6 +75,9 @@ TForm6::TForm6(QWidget* opener, RacerRecord racer)
     auto* button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("戻る"), 272, 664,
                                75, 25, {.pixels = 19, .bold = true});
     onClick(button1, this, &TForm6::Button1Click);
+    auto* button2 = makeButton(this, QStringLiteral("Button2"), QStringLiteral("直近成績"), 472,
+                               664, 100, 25, {.pixels = 19, .bold = true});
+    onClick(button2, this, &TForm6::Button2Click);
 }
 
 void TForm6::FormCreate() {
@@ -82,6 +89,10 @@ void TForm6::FormCreate() {
 
 void TForm6::Button1Click() {
     leaveScreen(this);
+}
+
+void TForm6::Button2Click() {
+    openScreen<TRacerRacesForm>(this, racer_, latestRacesOf(workspace_, racer_.registration));
 }
 
 }  // namespace kyotei::app

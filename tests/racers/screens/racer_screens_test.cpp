@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <array>
 
@@ -19,9 +20,10 @@
 #include "racers/screens/racer_browser_form.h"
 #include "racers/screens/racer_file_chooser_form.h"
 #include "racers/screens/racer_profile_form.h"
+#include "racers/screens/racer_races_form.h"
 #include "racers/screens/racer_update_form.h"
-#include "ui/screens.h"
-#include "ui/widgets.h"
+#include "races/generated_days.h"
+#include "races/racer_races.h"
 #include "samples/racer_lines.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
@@ -438,6 +440,81 @@ TEST(RacerProfileScreen, FontsColoursAndNoOverlap) {
     EXPECT_EQ(labelText(form6, "Label3"), shown("青波　一郎　　　"));
     EXPECT_EQ(labelText(form6, "Label9"), QStringLiteral("H 01年01月01日"));
     test::saveScreenshot(form6, QStringLiteral("TForm6"));
+}
+
+TEST(RacerProfileScreen, LatestRacesListTheRacersRacesAsTheCommandLineDoes) {
+    const test::GeneratedWorkspace generated;
+    AppData data;
+    data.workspace = generated.ws.path();
+    QWidget opener;
+    test::ErrorRecorder errors;
+    TForm3* form3 = openScreen<TForm3>(&opener, data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    pick(list, rowOf(list, fromCp932(generated.kdata.at("4001").substr(4, 16))));
+    press(form3, "Button1");
+    TForm6* form6 = screensOf<TForm6>(form3).front();
+    EXPECT_EQ(child<QPushButton>(form6, "Button2")->text(), QStringLiteral("直近成績"));
+    press(form6, "Button2");
+    const auto lists = screensOf<TRacerRacesForm>(form6);
+    ASSERT_EQ(lists.size(), 1);
+    const TRacerRacesForm* races = lists.front();
+    EXPECT_EQ(races->windowTitle(), QStringLiteral("直近成績"));
+    EXPECT_EQ(labelText(races, "Label2"), QStringLiteral("選手1  (登録番号 4001)"));
+
+    const auto* grid = child<QTableWidget>(races, "StringGrid1");
+    std::vector<RacerRaceCells> shownRows;
+    RacerRaceCells heads;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        heads[static_cast<std::size_t>(c)] = grid->horizontalHeaderItem(c)->text().toStdString();
+    }
+    EXPECT_EQ(heads, racerRaceHeader());
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        RacerRaceCells& cells = shownRows.emplace_back();
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            cells[static_cast<std::size_t>(c)] = grid->item(r, c)->text().toStdString();
+        }
+    }
+    std::vector<RacerRaceCells> expected;
+    for (const RacerRaceRow& row : latestRacesOf(generated.ws.path(), "4001")) {
+        expected.push_back(racerRaceCells(row));
+    }
+    EXPECT_EQ(shownRows.size(), static_cast<std::size_t>(kDefaultRacerRaces));
+    EXPECT_EQ(shownRows, expected);
+    EXPECT_FALSE(child<QLabel>(races, "Label3")->isVisible());
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+    for (const QWidget* w : races->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(races->rect().contains(w->geometry())) << w->objectName().toStdString();
+    }
+    test::saveScreenshot(const_cast<TRacerRacesForm*>(races), QStringLiteral("TRacerRacesForm"));
+    press(races, "Button1");
+    test::processEvents();
+    EXPECT_TRUE(screensOf<TRacerRacesForm>(form6).isEmpty());
+}
+
+TEST(RacerProfileScreen, LatestRacesWithoutTheDatabaseOrItsRaces) {
+    RacerWorkspace ws;
+    test::ErrorRecorder errors;
+    TForm3* form3 = openScreen<TForm3>(&ws.opener, ws.data);
+    auto* list = child<QListWidget>(form3, "ListBox1");
+    pick(list, rowOf(list, shown("青波　一郎　　　")));
+    press(form3, "Button1");
+    TForm6* form6 = screensOf<TForm6>(form3).front();
+    press(form6, "Button2");
+    EXPECT_EQ(
+        errors.messages,
+        QStringList({QStringLiteral("kyotei.db がありません。競走成績を取り込むと作られます.")}));
+    EXPECT_TRUE(screensOf<TRacerRacesForm>(form6).isEmpty());
+    EXPECT_FALSE(ws.exists("kyotei.db"));
+
+    RaceDatabase{ws.path()};  // created, holding no race yet
+    press(form6, "Button2");
+    ASSERT_EQ(screensOf<TRacerRacesForm>(form6).size(), 1);
+    const TRacerRacesForm* races = screensOf<TRacerRacesForm>(form6).front();
+    EXPECT_EQ(child<QTableWidget>(races, "StringGrid1")->rowCount(), 0);
+    EXPECT_TRUE(child<QLabel>(races, "Label3")->isVisible());
+    EXPECT_EQ(labelText(races, "Label3"),
+              QStringLiteral("登録番号 4001 のレースはデータベースにありません"));
+    EXPECT_EQ(errors.messages.size(), 1);
 }
 
 TEST(RacerBrowserScreen, Screenshot) {
