@@ -62,10 +62,10 @@ QString cardPath(const char* name) {
         (std::filesystem::path(KYOTEI_TEST_DATA_DIR) / "archives" / name).string());
 }
 
-class RaceCardChooserScreen : public ::testing::Test {
+class RaceCardChooserScreen : public test::SheetScreenTest {
   protected:
     void SetUp() override {
-        data.workspace = ws.path();
+        SheetScreenTest::SetUp();
         std::vector<std::string> lines = test::sheetRacerLines();
         for (int k = 1; k <= 6; ++k) {
             const CardLine& c = kEdogawaFirstRace[k - 1];
@@ -78,21 +78,6 @@ class RaceCardChooserScreen : public ::testing::Test {
         ws.writeLines("kdata.txt", lines);
         test::writeStrongCourseOne(ws, "江戸川");
     }
-    void TearDown() override {
-        while (queuedOpenFileAnswers() > 0) {
-            chooseOpenFile(nullptr, QString(), QString());
-        }
-        delete opener;
-    }
-
-    TForm4* openSheet() { return openScreen<TForm4>(opener, data); }
-    static QComboBox* list(QWidget* f, int n) {
-        return child<QComboBox>(f, QStringLiteral("ComboBox%1").arg(n).toLatin1().constData());
-    }
-    static QLineEdit* edit(QWidget* f, int n) {
-        return child<QLineEdit>(f, QStringLiteral("Edit%1").arg(n).toLatin1().constData());
-    }
-    static QPushButton* button(QWidget* f, const char* name) { return child<QPushButton>(f, name); }
     static QListWidget* listBox(QWidget* f, const char* name) {
         return child<QListWidget>(f, name);
     }
@@ -121,11 +106,6 @@ class RaceCardChooserScreen : public ::testing::Test {
         QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier,
                           box->visualItemRect(items.front()).center());
     }
-
-    test::TempWorkspace ws;
-    test::ErrorRecorder recorder;
-    AppData data;
-    QWidget* opener = new QWidget;
 };
 
 TEST_F(RaceCardChooserScreen, FillsTheSheetFromTheChosenRaceAsTypingWould) {

@@ -41,29 +41,13 @@ QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-class SavedPredictionScreens : public ::testing::Test {
+class SavedPredictionScreens : public test::SheetScreenTest {
   protected:
     void SetUp() override {
-        data.workspace = ws.path();
+        SheetScreenTest::SetUp();
         ws.writeLines("kdata.txt", test::sheetRacerLines());
         test::writeStrongCourseOne(ws, "江戸川");
     }
-    void TearDown() override {
-        while (queuedOpenFileAnswers() > 0) {
-            chooseOpenFile(nullptr, QString(), QString());
-        }
-        delete opener;
-    }
-
-    TForm4* openSheet() { return openScreen<TForm4>(opener, data); }
-    static QComboBox* list(QWidget* f, int n) {
-        return child<QComboBox>(f, QStringLiteral("ComboBox%1").arg(n).toLatin1().constData());
-    }
-    static QLineEdit* edit(QWidget* f, int n) {
-        return child<QLineEdit>(f, QStringLiteral("Edit%1").arg(n).toLatin1().constData());
-    }
-    static QLabel* label(QWidget* f, const char* name) { return child<QLabel>(f, name); }
-    static QPushButton* button(QWidget* f, const char* name) { return child<QPushButton>(f, name); }
 
     // A sheet filled by hand: 桐生, １２R, a tail wind, racers with boat 2 absent, courses
     // swapped, figures typed, two sliders moved.
@@ -101,11 +85,6 @@ class SavedPredictionScreens : public ::testing::Test {
     QString path(const char* utf8Name) const {
         return QString::fromStdString(ws.file(utf8Name).string());
     }
-
-    test::TempWorkspace ws;
-    test::ErrorRecorder recorder;
-    AppData data;
-    QWidget* opener = new QWidget;
 };
 
 TEST_F(SavedPredictionScreens, SavingWritesTheFileAndShowsTheMessage) {
