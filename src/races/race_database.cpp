@@ -336,9 +336,13 @@ struct RaceDatabase::Impl {
     std::filesystem::path file;
     sqlite::Database db;
 
-    Impl(const std::filesystem::path& f, sqlite::OpenMode mode) : file(f), db(f, mode) {
+    Impl(const std::filesystem::path& f, sqlite::OpenMode mode, const std::string& vfs)
+        : file(f), db(f, mode, 10000, vfs) {
         // Up to 64 MB of pages in memory, so a batch of many days is written once, at commit.
         db.exec("PRAGMA cache_size = -65536");
+        // A commit is durable when it returns, the removal of its rollback journal included
+        // (the folder is flushed too): an import renames the stadium files only after it.
+        db.exec("PRAGMA synchronous = EXTRA");
     }
 
     // Checks the mark and the version; creates or migrates the schema when needed.
@@ -390,7 +394,8 @@ struct RaceDatabase::Impl {
     }
 };
 
-RaceDatabase::RaceDatabase(const std::filesystem::path& workspace, Open mode) {
+RaceDatabase::RaceDatabase(const std::filesystem::path& workspace, Open mode,
+                           const std::string& vfs) {
     const std::filesystem::path file = fileOf(workspace);
     if (mode == Open::ExistingOnly) {
         std::error_code ec;
@@ -399,9 +404,11 @@ RaceDatabase::RaceDatabase(const std::filesystem::path& workspace, Open mode) {
         }
     }
     guarded([&] {
-        impl_ = std::make_unique<Impl>(file, mode == Open::CreateIfMissing
-                                                 ? sqlite::OpenMode::ReadWriteCreate
-                                                 : sqlite::OpenMode::ReadWrite);
+        impl_ =
+            std::make_unique<Impl>(file,
+                                   mode == Open::CreateIfMissing ? sqlite::OpenMode::ReadWriteCreate
+                                                                 : sqlite::OpenMode::ReadWrite,
+                                   vfs);
         impl_->prepare();
     });
 }
