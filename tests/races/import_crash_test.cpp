@@ -1,30 +1,35 @@
-// A batch import killed (SIGKILL) at every step of its commit, in a child process: every stadium
-// file always loads, and once the next import has started (its recovery) the workspace holds
-// either none or all of the batch.
+// An import killed (SIGKILL) at every step of its commit, in a child process: every step of the
+// stadium files' writes, of the journal and of the renames, and every step of the database's
+// transaction (its rollback journal, its pages, its syncs, the journal's removal). Every stadium
+// file always loads, and once the next import has started (its recovery) the stadium files and
+// kyotei.db hold either none or all of the batch, both the same.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "common/text_file.h"
+#include "races/race_database.h"
+#include "races/race_import.h"
 #include "samples/lzh_writer.h"
+#include "samples/race_card_file.h"
 #include "samples/results_file.h"
-#include "stadiums/batch_import.h"
 #include "support/cli_runner.h"
+#include "support/database_content.h"
 #include "support/faulty_file_system.h"
+#include "support/sqlite_steps.h"
 #include "support/stadium_files.h"
 #include "support/workspace.h"
 
 namespace kyotei {
 namespace {
 
-using test::TempWorkspace;
-namespace fs = std::filesystem;
+using test::Holding;
+using test::holding;
 using test::Snapshot;
 using test::snapshot;
+using test::TempWorkspace;
+namespace fs = std::filesystem;
 
 void restore(const TempWorkspace& ws, const Snapshot& files) {
     for (const auto& entry : fs::directory_iterator(ws.path())) {
@@ -46,23 +51,25 @@ void expectEveryStadiumFileLoads(const fs::path& workspace) {
 enum class Ending { Killed, Finished, Failed };
 
 // Imports in a child process that kills itself with SIGKILL before the n-th step (1-based) of
-// its file system: every step of writing a file (create, write, flush, rename), of the commit
-// (renames, folder flushes, the journal's removal).
+// its writes: every step of its file system (create, write, flush, rename, remove, the folder's
+// flush) and of its database (write, sync, truncate, remove), counted together.
 Ending importKilledAtStep(const std::vector<fs::path>& inputs, const fs::path& workspace, int n) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         int steps = 0;
-        test::FaultyFileSystem files([](FileStep) { return 0; },
-                                     [&](FileStep) {
-                                         if (++steps == n) {
-                                             ::raise(SIGKILL);
-                                         }
-                                     });
+        auto step = [&] {
+            if (++steps == n) {
+                ::raise(SIGKILL);
+            }
+        };
+        test::FaultyFileSystem files([](FileStep) { return 0; }, [&](FileStep) { step(); });
+        test::watchDatabaseSteps([&](test::DatabaseStep) { step(); });
         BatchOptions options;
         options.files = &files;
+        options.databaseVfs = test::databaseStepsVfs();
         try {
-            importResultsBatch(inputs, workspace, options);
+            importBatch(inputs, workspace, options);
         } catch (...) {
             ::_exit(2);
         }
@@ -76,105 +83,214 @@ Ending importKilledAtStep(const std::vector<fs::path>& inputs, const fs::path& w
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ending::Finished : Ending::Failed;
 }
 
-TEST(BatchCrash, AKillAtAnyStepOfTheCommitLeavesNoneOrAllAfterTheNextImportStarts) {
+// The batch: generated results days (one of them in an archive beside a race card) and race
+// cards, into stadium files that hold counts already.
+struct Batch {
     TempWorkspace downloads;
     std::vector<fs::path> inputs;
-    for (int d = 1; d <= 4; ++d) {
-        samples::ResultsDayOptions o;
-        o.seed = static_cast<std::uint32_t>(d);
-        o.day = d;
-        o.stadiums = 7;
-        const auto day = samples::generateResultsDay(o);
-        downloads.write(day.fileName, day.bytes);
-        inputs.push_back(downloads.file(day.fileName));
+    Batch() {
+        for (int d = 1; d <= 2; ++d) {
+            const auto day = samples::generateResultsDay(
+                {.seed = static_cast<std::uint32_t>(d), .day = d, .stadiums = 1 + d});
+            downloads.write(day.fileName, day.bytes);
+            inputs.push_back(downloads.file(day.fileName));
+        }
+        const auto results = samples::generateResultsDay({.seed = 9, .day = 9, .stadiums = 2});
+        const auto card =
+            samples::generateRaceCardDay({.seed = 9, .day = 9, .stadiums = 2, .races = 4});
+        downloads.write("k241009.lzh", samples::storedLzhArchive({{results.fileName, results.bytes},
+                                                                  {card.fileName, card.bytes}}));
+        inputs.push_back(downloads.file("k241009.lzh"));
+        const auto another =
+            samples::generateRaceCardDay({.seed = 2, .day = 2, .stadiums = 1, .races = 3});
+        downloads.write(another.fileName, another.bytes);
+        inputs.push_back(downloads.file(another.fileName));
     }
-    // One day as an archive, as downloaded.
-    const auto last = samples::generateResultsDay({.seed = 9, .day = 9, .stadiums = 9});
-    downloads.write("k241009.lzh", samples::storedLzhArchive({{last.fileName, last.bytes}}));
-    inputs.push_back(downloads.file("k241009.lzh"));
+};
 
-    TempWorkspace ws;
-    test::writeStadiumFiles(ws.path(), [](const Stadium& s) {
+void writeCountingStadiumFiles(const fs::path& workspace) {
+    test::writeStadiumFiles(workspace, [](const Stadium& s) {
         StadiumStats stats;
         stats.values[0] = s.displayPosition;
         return stats;
     });
-    const Snapshot none = snapshot(ws.path());
-    importResultsBatch(inputs, ws.path());
-    const Snapshot all = snapshot(ws.path());
-    ASSERT_NE(all, none);
-
-    int killed = 0, completedByRecovery = 0;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("killed at step " + std::to_string(n));
-        restore(ws, none);
-        const Ending ending = importKilledAtStep(inputs, ws.path(), n);
-        ASSERT_NE(ending, Ending::Failed);
-        if (ending == Ending::Finished) {
-            EXPECT_EQ(snapshot(ws.path()), all);
-            break;
-        }
-        ++killed;
-        expectEveryStadiumFileLoads(ws.path());
-        // The next import starts with the recovery.
-        completedByRecovery += recoverPendingImport(ws.path()) ? 1 : 0;
-        const Snapshot after = snapshot(ws.path());
-        EXPECT_TRUE(after == none || after == all);
-        // And then does its own work: the batch again, if it was not there yet.
-        if (after == none) {
-            importResultsBatch(inputs, ws.path());
-        }
-        EXPECT_EQ(snapshot(ws.path()), all);
-    }
-    // Each stadium file: create, write, flush; the journal: create, write, flush, rename and the
-    // folder's flush; a rename per stadium file; the folder's flush; the journal's removal.
-    int files = 0;
-    for (const auto& [name, bytes] : all) {
-        files += none.at(name) != bytes ? 1 : 0;
-    }
-    EXPECT_EQ(killed, 3 * files + 5 + files + 2);
-    // Killed once the journal was in place and before it was removed: completed by recovery.
-    EXPECT_EQ(completedByRecovery, 1 + files + 2);
 }
 
-TEST(BatchCrash, ReadingCommandsCompleteAnInterruptedCommitFirst) {
+struct Outcome {
+    int killed = 0;
+    int none = 0;  // found none of the batch after the recovery
+    int all = 0;   // found all of it
+};
+
+// Kills the import of the batch into a workspace holding `start` at every step in turn.
+Outcome killAtEveryStep(const Batch& batch, const TempWorkspace& ws, const Snapshot& start) {
+    restore(ws, start);
+    const Holding none = holding(ws.path());
+    importBatch(batch.inputs, ws.path());
+    const Holding all = holding(ws.path());
+    EXPECT_NE(all.files, none.files);
+    EXPECT_NE(all.database, none.database);
+
+    Outcome outcome;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        restore(ws, start);
+        const Ending ending = importKilledAtStep(batch.inputs, ws.path(), n);
+        EXPECT_NE(ending, Ending::Failed);
+        if (ending != Ending::Killed) {
+            EXPECT_EQ(holding(ws.path()), all);
+            break;
+        }
+        ++outcome.killed;
+        expectEveryStadiumFileLoads(ws.path());
+        // The next import starts with the recovery.
+        recoverPendingImport(ws.path());
+        const Holding after = holding(ws.path());
+        EXPECT_TRUE(after == none || after == all);
+        outcome.none += after == none ? 1 : 0;
+        outcome.all += after == all ? 1 : 0;
+        // And then does its own work: the batch again, if it was not there yet.
+        if (after == none) {
+            importBatch(batch.inputs, ws.path());
+            EXPECT_EQ(holding(ws.path()), all);
+        }
+    }
+    return outcome;
+}
+
+// The steps of an import that runs to its end: of the files, and of the database.
+struct Steps {
+    int files = 0;
+    int database = 0;
+};
+
+Steps stepsOf(const Batch& batch, const TempWorkspace& ws, const Snapshot& start) {
+    restore(ws, start);
+    Steps steps;
+    test::FaultyFileSystem files([](FileStep) { return 0; });
+    test::watchDatabaseSteps([&](test::DatabaseStep) { ++steps.database; });
+    BatchOptions options;
+    options.files = &files;
+    options.databaseVfs = test::databaseStepsVfs();
+    importBatch(batch.inputs, ws.path(), options);
+    test::watchDatabaseSteps({});
+    steps.files = files.steps();
+    return steps;
+}
+
+int stadiumFilesChanged(const TempWorkspace& ws, const Batch& batch, const Snapshot& start) {
+    restore(ws, start);
+    const Snapshot before = test::stadiumFiles(ws.path());
+    importBatch(batch.inputs, ws.path());
+    const Snapshot after = test::stadiumFiles(ws.path());
+    int changed = 0;
+    for (const auto& [name, bytes] : after) {
+        changed += before.at(name) != bytes ? 1 : 0;
+    }
+    return changed;
+}
+
+void expectKilledAtEveryStep(const Batch& batch, const Snapshot& start) {
+    TempWorkspace ws;
+    const int files = stadiumFilesChanged(ws, batch, start);
+    const Steps steps = stepsOf(batch, ws, start);
+    // Each stadium file: create, write, flush; the journal: create, write, flush, rename and the
+    // folder's flush; then the database's commit; a rename per stadium file, the folder's flush
+    // and the journal's removal.
+    EXPECT_EQ(steps.files, 3 * files + 5 + files + 2);
+    // The rollback journal written and synced, the pages written and synced, the journal
+    // removed (and the database's creation first, in a new workspace).
+    EXPECT_GE(steps.database, 5);
+
+    const Outcome outcome = killAtEveryStep(batch, ws, start);
+    EXPECT_EQ(outcome.killed, steps.files + steps.database);
+    // Killed once the database had committed: the renames, the folder's flush, the journal's
+    // removal; completed by the recovery. Killed before: undone.
+    EXPECT_EQ(outcome.all, files + 2);
+    EXPECT_EQ(outcome.none, outcome.killed - outcome.all);
+}
+
+TEST(ImportCrash, AKillAtAnyStepLeavesBothStoresWithNoneOrAllOfTheBatch) {
+    const Batch batch;
+    // A workspace whose kyotei.db holds a day already.
+    TempWorkspace ws;
+    writeCountingStadiumFiles(ws.path());
+    TempWorkspace earlier;
+    const auto day = samples::generateResultsDay({.seed = 30, .day = 30, .stadiums = 2});
+    earlier.write(day.fileName, day.bytes);
+    importBatch({earlier.file(day.fileName)}, ws.path());
+    expectKilledAtEveryStep(batch, snapshot(ws.path()));
+}
+
+TEST(ImportCrash, AKillAtAnyStepOfTheFirstImportLeavesNoneOrAll) {
+    const Batch batch;
+    TempWorkspace ws;  // no kyotei.db yet: the import creates it
+    writeCountingStadiumFiles(ws.path());
+    expectKilledAtEveryStep(batch, snapshot(ws.path()));
+}
+
+// Killed at the first rename of a stadium file: the decision is taken, the journal in place.
+// Killed before the database's commit: the journal in place, the decision not taken.
+TEST(ImportCrash, ReadingCommandsMakeTheStadiumFilesAgreeWithTheDatabaseFirst) {
     TempWorkspace downloads;
     const auto day = samples::generateResultsDay({.seed = 3, .day = 3, .stadiums = 24});
     downloads.write(day.fileName, day.bytes);
     const std::vector<fs::path> inputs = {downloads.file(day.fileName)};
 
+    // A workspace whose kyotei.db holds a day already: the batch's transaction is its only one.
     TempWorkspace ws;
     test::writeStadiumFiles(ws.path());
-    const Snapshot none = snapshot(ws.path());
-    importResultsBatch(inputs, ws.path());
-    const Snapshot all = snapshot(ws.path());
+    const auto earlier = samples::generateResultsDay({.seed = 4, .day = 4, .stadiums = 2});
+    downloads.write(earlier.fileName, earlier.bytes);
+    importBatch({downloads.file(earlier.fileName)}, ws.path());
+    const Snapshot start = snapshot(ws.path());
+    const Holding none = holding(ws.path());
+    importBatch(inputs, ws.path());
+    const Holding all = holding(ws.path());
+    restore(ws, start);
 
-    for (const char* command : {"report", "factors"}) {
-        SCOPED_TRACE(command);
-        restore(ws, none);
+    struct Case {
+        const char* command;
+        bool decided;
+    };
+    for (const Case c : {Case{"report", true}, Case{"factors", true}, Case{"report", false},
+                         Case{"predict", false}}) {
+        SCOPED_TRACE(std::string(c.command) + (c.decided ? " after" : " before"));
+        restore(ws, start);
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
-            // Killed at the first rename of a stadium file: the journal is in place.
             int renames = 0;
-            test::FaultyFileSystem files([](FileStep) { return 0; },
-                                         [&](FileStep step) {
-                                             if (step == FileStep::Rename && ++renames == 2) {
-                                                 ::raise(SIGKILL);
-                                             }
-                                         });
+            test::FaultyFileSystem files(
+                [](FileStep) { return 0; },
+                [&](FileStep step) {
+                    if (c.decided && step == FileStep::Rename && ++renames == 2) {
+                        ::raise(SIGKILL);
+                    }
+                });
+            // Before the decision: at the removal of the database's rollback journal.
+            test::watchDatabaseSteps([&](test::DatabaseStep step) {
+                if (!c.decided && step == test::DatabaseStep::Remove) {
+                    ::raise(SIGKILL);
+                }
+            });
             BatchOptions options;
             options.files = &files;
-            importResultsBatch(inputs, ws.path(), options);
+            options.databaseVfs = test::databaseStepsVfs();
+            importBatch(inputs, ws.path(), options);
             ::_exit(0);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_NE(snapshot(ws.path()), all);  // the journal and temporaries lie there
-        const auto r = test::runCli(ws.path(), {command, "桐生"});
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(snapshot(ws.path()), all);
+        ASSERT_TRUE(ws.exists(".kyotei-import-journal"));
+        const std::vector<std::string> args =
+            std::string(c.command) == "predict"
+                ? std::vector<std::string>{c.command, "no-such-sheet.kty"}
+                : std::vector<std::string>{c.command, "桐生"};
+        test::runCli(ws.path(), args);  // whatever it prints, it recovers first
+        EXPECT_FALSE(ws.exists(".kyotei-import-journal"));
+        EXPECT_EQ(holding(ws.path()), c.decided ? all : none);
     }
 }
 
