@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <exception>
-#include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -55,12 +56,50 @@ class LayoutError final : public Error {
 // The choice HeldResultsDay::GiveUp, on its way out of the batch.
 struct GivenUp {};
 
+// The card's boats as the database stores them (the card's texts are moved into them).
+std::vector<CardEntryRow> cardRows(RaceCard& card, int& races) {
+    std::vector<CardEntryRow> rows;
+    races = 0;
+    for (CardStadium& s : card.stadiums) {
+        rows.reserve(rows.size() + s.races.size() * kCardBoats);
+        for (CardRace& r : s.races) {
+            ++races;
+            for (std::size_t b = 0; b < r.entries.size(); ++b) {
+                CardEntry& e = r.entries[b];
+                CardEntryRow& row = rows.emplace_back();
+                row.stadium = s.stadium;
+                row.race = r.number.value;
+                row.boat = static_cast<int>(b) + 1;
+                row.registration = std::move(e.registration.text);
+                row.name = std::move(e.name);
+                row.age = std::move(e.age.text);
+                row.branch = std::move(e.branch);
+                row.weight = std::move(e.weight.text);
+                row.racerClass = std::move(e.racerClass);
+                row.nationalWinRate = std::move(e.nationalWinRate.text);
+                row.nationalPlaceRate = std::move(e.nationalTwoPlaceRate.text);
+                row.localWinRate = std::move(e.localWinRate.text);
+                row.localPlaceRate = std::move(e.localTwoPlaceRate.text);
+                row.motorNumber = std::move(e.motorNumber.text);
+                row.motorPlaceRate = std::move(e.motorTwoPlaceRate.text);
+                row.boatNumber = std::move(e.boatNumber.text);
+                row.boatPlaceRate = std::move(e.boatTwoPlaceRate.text);
+                row.results = std::move(e.meetingResults);
+                row.early = std::move(e.earlyRace.text);
+            }
+        }
+    }
+    return rows;
+}
+
 // A day text read ahead, with the walk that needs nothing of the other days done already: the
 // race details of a results day, or the race card. A walk's error waits for the day's turn.
 struct ReadDay {
     DayText text;
     ResultsDay details;
-    RaceCard card;
+    RaceCard card;                       // its date; the texts of its boats are in cardRows
+    std::vector<CardEntryRow> cardRows;  // the card's boats as the database stores them
+    int cardRaces = 0;
     std::exception_ptr walkError;
 };
 
@@ -76,6 +115,7 @@ std::vector<ReadDay> readSource(const std::filesystem::path& source) {
                 day.details = readRaceDetails(day.text.bytes);
             } else {
                 day.card = parseRaceCard(day.text.bytes);
+                day.cardRows = cardRows(day.card, day.cardRaces);
             }
         } catch (const Error&) {
             day.walkError = std::current_exception();
@@ -98,6 +138,93 @@ std::vector<ReadDay> readSource(const std::filesystem::path& source) {
     }
 }
 
+// The sources read and walked ahead, in order, by a few threads of their own while the days
+// before them are applied: at most `window` sources are held at once. A source's error waits
+// for its turn.
+class ReadAhead {
+  public:
+    ReadAhead(const std::vector<std::filesystem::path>& sources, std::size_t threads,
+              std::size_t window)
+        : sources_(sources), slots_(sources.size()), window_(std::max<std::size_t>(window, 1)) {
+        threads = std::min(threads, sources.size());
+        for (std::size_t t = 0; t < threads; ++t) {
+            workers_.emplace_back([this] { work(); });
+        }
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    ~ReadAhead() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& w : workers_) {
+            w.join();
+        }
+    }
+
+    // The days of the i-th source (taken in order, each once); its read's error is thrown.
+    std::vector<ReadDay> take(std::size_t i) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return slots_[i].done; });
+        Slot slot = std::move(slots_[i]);
+        slots_[i] = Slot{};
+        taken_ = i + 1;
+        lock.unlock();
+        changed_.notify_all();
+        if (slot.error) {
+            std::rethrow_exception(slot.error);
+        }
+        return std::move(slot.days);
+    }
+
+  private:
+    struct Slot {
+        bool done = false;
+        std::vector<ReadDay> days;
+        std::exception_ptr error;
+    };
+
+    void work() {
+        while (true) {
+            std::size_t i = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stopping_ || next_ >= sources_.size() || next_ < taken_ + window_;
+                });
+                if (stopping_ || next_ >= sources_.size()) {
+                    return;
+                }
+                i = next_++;
+            }
+            Slot slot;
+            try {
+                slot.days = readSource(sources_[i]);
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+            slot.done = true;
+            {
+                const std::lock_guard lock(mutex_);
+                slots_[i] = std::move(slot);
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const std::vector<std::filesystem::path>& sources_;
+    std::vector<Slot> slots_;
+    const std::size_t window_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t next_ = 0;   // the next source to read
+    std::size_t taken_ = 0;  // the sources taken so far
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;  // last: they start once everything else is ready
+};
+
 Error sameDayTwice(std::string_view what, const std::string& first, const std::string& second) {
     return errors::other("同じ日の" + std::string(what) + "が 2 度あります: '" + first + "' と '" +
                          second + "'");
@@ -109,41 +236,6 @@ int racesOf(const ResultsDay& day) {
         races += m.races.size();
     }
     return static_cast<int>(races);  // at most 24 blocks of 12 races
-}
-
-// The card's boats as the database stores them.
-std::vector<CardEntryRow> cardRows(const RaceCard& card, int& races) {
-    std::vector<CardEntryRow> rows;
-    races = 0;
-    for (const CardStadium& s : card.stadiums) {
-        for (const CardRace& r : s.races) {
-            ++races;
-            for (std::size_t b = 0; b < r.entries.size(); ++b) {
-                const CardEntry& e = r.entries[b];
-                CardEntryRow& row = rows.emplace_back();
-                row.stadium = s.stadium;
-                row.race = r.number.value;
-                row.boat = static_cast<int>(b) + 1;
-                row.registration = e.registration.text;
-                row.name = e.name;
-                row.age = e.age.text;
-                row.branch = e.branch;
-                row.weight = e.weight.text;
-                row.racerClass = e.racerClass;
-                row.nationalWinRate = e.nationalWinRate.text;
-                row.nationalPlaceRate = e.nationalTwoPlaceRate.text;
-                row.localWinRate = e.localWinRate.text;
-                row.localPlaceRate = e.localTwoPlaceRate.text;
-                row.motorNumber = e.motorNumber.text;
-                row.motorPlaceRate = e.motorTwoPlaceRate.text;
-                row.boatNumber = e.boatNumber.text;
-                row.boatPlaceRate = e.boatTwoPlaceRate.text;
-                row.results = e.meetingResults;
-                row.early = e.earlyRace.text;
-            }
-        }
-    }
-    return rows;
 }
 
 // A name no earlier decision had: the time and 128 random bits.
@@ -330,9 +422,8 @@ class Batch {
         if (const auto [it, fresh] = cardDates_.emplace(date, name); !fresh) {
             throw sameDayTwice("番組表", it->second, name);
         }
-        DayImport imported{source, day.text.member, date, {}, 0};
-        const std::vector<CardEntryRow> rows = cardRows(day.card, imported.races);
-        inDatabase([&] { writer_.writeCardDay(date, rows, name); });
+        DayImport imported{source, day.text.member, date, {}, day.cardRaces};
+        inDatabase([&] { writer_.writeCardDay(date, day.cardRows, name); });
         summary_.cardsStored += imported.races;
         summary_.cardDays.push_back(std::move(imported));
     }
@@ -386,17 +477,9 @@ BatchSummary runBatch(const std::vector<std::filesystem::path>& sources,
     };
 
     // Sources are read and walked a few ahead on other threads while the days before them are
-    // applied here, in order. Either way a source's error surfaces at its turn.
-    const std::size_t ahead = std::max(2u, std::thread::hardware_concurrency());
-    std::deque<std::future<std::vector<ReadDay>>> reading;
-    std::size_t nextToRead = 0;
-    auto readAhead = [&] {
-        while (nextToRead < sources.size() && reading.size() < ahead) {
-            reading.push_back(
-                std::async(std::launch::async, readSource, std::cref(sources[nextToRead])));
-            ++nextToRead;
-        }
-    };
+    // applied here, in order.
+    const std::size_t threads = std::max(2u, std::thread::hardware_concurrency());
+    ReadAhead reading(sources, threads, 4 * threads);
 
     Batch batch(workspace, options, db);
     std::uint64_t bytesBefore = 0;
@@ -405,10 +488,7 @@ BatchSummary runBatch(const std::vector<std::filesystem::path>& sources,
         const std::filesystem::path& source = sources[i];
         std::vector<ReadDay> days;
         try {
-            readAhead();
-            std::future<std::vector<ReadDay>> next = std::move(reading.front());
-            reading.pop_front();
-            days = next.get();
+            days = reading.take(i);
         } catch (Error& e) {
             throw e.inFile(source.string());
         }
