@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -147,22 +146,18 @@ class ReadAhead {
               std::size_t window)
         : sources_(sources), slots_(sources.size()), window_(std::max<std::size_t>(window, 1)) {
         threads = std::min(threads, sources.size());
-        for (std::size_t t = 0; t < threads; ++t) {
-            workers_.emplace_back([this] { work(); });
+        try {
+            for (std::size_t t = 0; t < threads; ++t) {
+                workers_.emplace_back([this] { work(); });
+            }
+        } catch (...) {
+            stop();  // the threads that did start
+            throw;
         }
     }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
-    ~ReadAhead() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& w : workers_) {
-            w.join();
-        }
-    }
+    ~ReadAhead() { stop(); }
 
     // The days of the i-th source (taken in order, each once); its read's error is thrown.
     std::vector<ReadDay> take(std::size_t i) {
@@ -180,6 +175,18 @@ class ReadAhead {
     }
 
   private:
+    // Lets a thread finish the source it reads, then ends them all.
+    void stop() noexcept {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& w : workers_) {
+            w.join();
+        }
+    }
+
     struct Slot {
         bool done = false;
         std::vector<ReadDay> days;
