@@ -1,5 +1,5 @@
-// Import throughput on generated official results files, and loading and saving a stadium
-// tendency file.
+// The walk of generated official results files in memory, and loading and saving a stadium
+// tendency file (the whole import is batch_bench's).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -10,7 +10,6 @@
 
 #include "common/text_file.h"
 #include "samples/results_file.h"
-#include "stadiums/batch_import.h"
 #include "stadiums/results_import.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
@@ -70,26 +69,6 @@ void BM_ApplyResultsWithStatus(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ApplyResultsWithStatus);
-
-// The whole import of one daily file: read it, load the stadium file of each block once, record,
-// and write the changed stadium files (each flushed to disk, with the journal).
-void BM_ImportResultsFile(benchmark::State& state) {
-    ScratchFolder folder;
-    for (const Stadium& s : stadiumsInDisplayOrder()) {
-        saveAll(StadiumStats{}, stadiumFilePath(folder.path(), s));
-    }
-    const auto& day = season().front();
-    const auto file = folder.path() / day.fileName;
-    writeFileAtomic(file, day.bytes);
-    StadiumStats stats;
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(importRaceResults(file, folder.path(), stats, {}));
-        bytes += static_cast<std::int64_t>(day.bytes.size());
-    }
-    state.SetBytesProcessed(bytes);
-}
-BENCHMARK(BM_ImportResultsFile)->Unit(benchmark::kMillisecond);
 
 StadiumStats busyStats() {
     StadiumStats stats;

@@ -13,10 +13,10 @@
 
 #include "common/cp932.h"
 #include "common/text_file.h"
+#include "races/race_import.h"
 #include "samples/picture.h"
 #include "samples/racer_lines.h"
 #include "samples/results_file.h"
-#include "stadiums/batch_import.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 
@@ -82,7 +82,7 @@ void makeStadiumFiles(const std::filesystem::path& dir) {
     for (const auto& day : kyotei::samples::generateSeason(20240801, 2024, 8, 1, 60)) {
         kyotei::writeFileAtomic(results / day.fileName, day.bytes);
     }
-    kyotei::importResultsBatch({results}, dir);
+    kyotei::importBatch({results}, dir);
     kyotei::StadiumStats stats;
     for (const auto& stadium : kyotei::stadiumsInDisplayOrder()) {
         kyotei::loadAll(stats, kyotei::stadiumFilePath(dir, stadium));

@@ -11,8 +11,8 @@
 #include "prediction/screens/prediction_sheet_form.h"
 #include "racers/screens/racer_browser_form.h"
 #include "racers/screens/racer_update_form.h"
+#include "races/race_import.h"
 #include "races/screens/backtest_form.h"
-#include "stadiums/batch_import.h"
 #include "stadiums/screens/tendency_menu_form.h"
 #include "ui/error_report.h"
 #include "ui/handlers.h"
@@ -166,8 +166,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 std::unique_ptr<TForm1> startUp(AppData& data) {
     auto form1 = std::make_unique<TForm1>(data);
-    // An import interrupted while committing its stadium files is completed first, so that no
-    // screen reads a half-written batch.
+    // The stadium files of an import interrupted while committing are made to agree with
+    // kyotei.db first (completed or undone), so that no screen reads a half-written batch.
     guarded([&] { recoverPendingImport(data.workspace, *data.files); });
     // The racer browser and the prediction sheet, created without being shown, each load
     // kdata.txt when they are created.

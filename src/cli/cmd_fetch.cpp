@@ -201,14 +201,7 @@ int runFetch(Context& ctx) {
             throw;
         }
         progress.finish();
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.3f", secondsSince(importStart));
-        printLine(ctx.out, std::to_string(imported.days.size()) + " days, " +
-                               std::to_string(imported.blocks) + " blocks, " +
-                               std::to_string(imported.stadiums.size()) + " stadiums, " +
-                               std::to_string(imported.races) + " races, " +
-                               std::to_string(imported.filesWritten) + " files written, " +
-                               seconds + " s");
+        printLine(ctx.out, batchSummaryLine(imported, secondsSince(importStart)));
     }
     return summary.failed > 0 ? 1 : 0;
 }

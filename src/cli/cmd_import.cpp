@@ -1,6 +1,7 @@
-// import FILE|FOLDER... [--quiet]: the batch import of official results files and archives.
-// On a terminal a progress line is kept up to date on standard error; the summary goes to
-// standard output.
+// import FILE|FOLDER... [--again] [--quiet]: the batch import of official results files, race
+// cards and their archives into the stadium files and the race database. A results day the
+// database holds already refuses the batch unless --again is given. On a terminal a progress
+// line is kept up to date on standard error; the summary goes to standard output.
 #include <unistd.h>
 
 #include <chrono>
@@ -8,7 +9,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
-#include "stadiums/batch_import.h"
+#include "races/race_import.h"
 
 namespace kyotei::cli {
 namespace {
@@ -68,10 +69,13 @@ class ProgressLine {
 
 int runImport(Context& ctx) {
     bool quiet = false;
+    bool again = false;
     std::vector<std::filesystem::path> inputs;
     for (const std::string& arg : ctx.args) {
         if (arg == "--quiet") {
             quiet = true;
+        } else if (arg == "--again") {
+            again = true;
         } else if (arg.starts_with("--")) {
             throw UsageError("import: unknown option " + arg);
         } else {
@@ -79,7 +83,7 @@ int runImport(Context& ctx) {
         }
     }
     if (inputs.empty()) {
-        throw UsageError("import needs at least one results file or folder");
+        throw UsageError("import needs at least one results file, race card or folder");
     }
     const auto start = Clock::now();
     ProgressLine progress(ctx.err, start);
@@ -87,22 +91,22 @@ int runImport(Context& ctx) {
     if (!quiet && ::isatty(::fileno(ctx.err)) == 1) {
         options.progress = [&](const BatchProgress& p) { progress.update(p); };
     }
+    const HeldResultsDay held = again ? HeldResultsDay::ImportAgain : HeldResultsDay::Refuse;
+    options.heldResultsDay = [held](const RaceDate&) { return held; };
     BatchSummary summary;
     try {
-        summary = importResultsBatch(inputs, ctx.workspace, options);
+        summary = importBatch(inputs, ctx.workspace, options);
+    } catch (HeldDaysError& e) {
+        progress.finish();
+        e.withNote("(もう一度取り込むには --again を付けてください)");
+        throw;
     } catch (...) {
         progress.finish();
         throw;
     }
     progress.finish();
     if (!quiet) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.3f", secondsSince(start));
-        printLine(ctx.out,
-                  std::to_string(summary.days.size()) + " days, " + std::to_string(summary.blocks) +
-                      " blocks, " + std::to_string(summary.stadiums.size()) + " stadiums, " +
-                      std::to_string(summary.races) + " races, " +
-                      std::to_string(summary.filesWritten) + " files written, " + seconds + " s");
+        printLine(ctx.out, batchSummaryLine(summary, secondsSince(start)));
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "cli/cli.h"
 #include "common/error.h"
-#include "stadiums/batch_import.h"
+#include "races/race_import.h"
 
 namespace kyotei::cli {
 namespace {
@@ -18,9 +18,10 @@ constexpr Command kCommands[] = {
      "latest N races (10) from the race database",
      runRacer},
     {"init", "", "create each missing stadium tendency file (370 lines \"0\")", runInit},
-    {"import", "FILE|FOLDER... [--quiet]",
-     "add official results files and .lzh archives (a folder: its K*.TXT and k*.lzh) to the "
-     "stadium files, all or nothing",
+    {"import", "FILE|FOLDER... [--again] [--quiet]",
+     "add official results files, race cards and their .lzh archives (a folder: its K*.TXT, "
+     "k*.lzh, B*.TXT and b*.lzh) to the stadium files and kyotei.db, all or nothing; a results "
+     "day kyotei.db holds already is refused unless --again",
      runImport},
     {"report", "STADIUM [--csv|--json]",
      "print a stadium's tendency report as the report screen shows it", runReport},
@@ -43,7 +44,8 @@ constexpr Command kCommands[] = {
      "[--rate N] [--timeout S]",
      "download the official archives of the days (YYYY-MM-DD; --to defaults to today, --from "
      "to --to; both kinds unless one is named) into DIR (default downloads/), then with "
-     "--import import them; base also from KYOTEI_DOWNLOAD_BASE",
+     "--import import them (results days kyotei.db holds already are skipped); base also from "
+     "KYOTEI_DOWNLOAD_BASE",
      runFetch},
     {"backtest",
      "--from DATE --to DATE [--stadium NAME] [--course entry|boat] [--no-cards] [--json] "
@@ -117,8 +119,9 @@ int run(int argc, char** argv) {
                 throw errors::fileNotFound();
             }
             if (readsStadiumFiles(c.name)) {
-                // Complete an import interrupted while committing, so no command reads a
-                // half-written batch (the import itself does this under its own lock).
+                // Make the stadium files of an import interrupted while committing agree with
+                // kyotei.db (completed or undone), so no command reads a half-written batch
+                // (the import itself does this under its own lock).
                 recoverPendingImport(ctx.workspace);
             }
             return c.run(ctx);

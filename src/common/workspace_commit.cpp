@@ -169,6 +169,10 @@ void WorkspaceCommit::removeStrayTemporaries() {
 int WorkspaceCommit::commit(const std::vector<FileReplacement>& replacements,
                             CommitDecision* decision) {
     if (replacements.empty()) {
+        if (decision != nullptr) {
+            decision->name();
+            decision->decide();  // no file waits for it: nothing to journal
+        }
         return 0;
     }
     CommitJournal journal;

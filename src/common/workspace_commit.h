@@ -107,8 +107,9 @@ class WorkspaceCommit {
     // is.
     bool recover(CommitDecision* decision = nullptr);
 
-    // Replaces the files (see above) and returns how many were replaced; none given, nothing
-    // is written. A failure before the point of decision removes what the commit wrote and is
+    // Replaces the files (see above) and returns how many were replaced. None given, no file is
+    // written, and the decision (if any) is taken at once: it is then the whole commit. A
+    // failure before the point of decision removes what the commit wrote and is
     // thrown with the file it was writing as its place (a new file's name or the journal's);
     // a failure of a rename after it leaves the journal and is thrown with its target's name
     // and kCompletedLaterNote.

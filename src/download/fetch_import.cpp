@@ -3,14 +3,16 @@
 namespace kyotei::download {
 
 BatchSummary importFetched(const FetchSummary& fetched, const std::filesystem::path& workspace,
-                           const BatchOptions& options) {
-    // The one place where fetched archives enter the import. Race cards and the skipping of
-    // days the workspace already holds join the batch here.
-    const std::vector<std::filesystem::path> results = fetched.held(ArchiveKind::Results);
-    if (results.empty()) {
+                           BatchOptions options) {
+    // The one place where fetched archives enter the import.
+    std::vector<std::filesystem::path> archives = fetched.held(ArchiveKind::Results);
+    const std::vector<std::filesystem::path> cards = fetched.held(ArchiveKind::Cards);
+    archives.insert(archives.end(), cards.begin(), cards.end());
+    if (archives.empty()) {
         return {};
     }
-    return importResultsBatch(results, workspace, options);
+    options.heldResultsDay = [](const RaceDate&) { return HeldResultsDay::Skip; };
+    return importBatch(archives, workspace, options);
 }
 
 }  // namespace kyotei::download

@@ -5,14 +5,16 @@
 #include <filesystem>
 
 #include "download/fetch.h"
-#include "stadiums/batch_import.h"
+#include "races/race_import.h"
 
 namespace kyotei::download {
 
-// Imports the results archives the fetch found or fetched (FetchSummary::held) into the
-// stadium files of the workspace, all or nothing; a span that holds none imports nothing.
-// Errors are the batch import's.
+// Imports the results and race card archives the fetch found or fetched (FetchSummary::held)
+// into the stadium files and the race database of the workspace, in one batch, all or nothing:
+// as `kyotei-cli import` of the same archives, except that a results day the database holds
+// already is skipped (it was imported before), not refused. A span that holds no archive
+// imports nothing. Errors are the batch import's.
 BatchSummary importFetched(const FetchSummary& fetched, const std::filesystem::path& workspace,
-                           const BatchOptions& options = {});
+                           BatchOptions options = {});
 
 }  // namespace kyotei::download

@@ -248,10 +248,17 @@ std::optional<std::int64_t> cardWhole(std::string_view text) {
         return std::nullopt;
     }
     const std::string_view digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    if (digits.find_first_not_of("0123456789") != std::string_view::npos || digits.size() > 9) {
+    if (digits.size() > 9) {
         return std::nullopt;
     }
-    return tryParseInteger(digits);
+    std::int64_t value = 0;  // at most nine digits: no overflow
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 // A card rate with two decimals ("6.52", " 45.21") as hundredths; nothing when it is no such
@@ -336,9 +343,13 @@ struct RaceDatabase::Impl {
     std::filesystem::path file;
     sqlite::Database db;
 
-    Impl(const std::filesystem::path& f, sqlite::OpenMode mode) : file(f), db(f, mode) {
+    Impl(const std::filesystem::path& f, sqlite::OpenMode mode, const std::string& vfs)
+        : file(f), db(f, mode, 10000, vfs) {
         // Up to 64 MB of pages in memory, so a batch of many days is written once, at commit.
         db.exec("PRAGMA cache_size = -65536");
+        // A commit is durable when it returns, the removal of its rollback journal included
+        // (the folder is flushed too): an import renames the stadium files only after it.
+        db.exec("PRAGMA synchronous = EXTRA");
     }
 
     // Checks the mark and the version; creates or migrates the schema when needed.
@@ -390,7 +401,8 @@ struct RaceDatabase::Impl {
     }
 };
 
-RaceDatabase::RaceDatabase(const std::filesystem::path& workspace, Open mode) {
+RaceDatabase::RaceDatabase(const std::filesystem::path& workspace, Open mode,
+                           const std::string& vfs) {
     const std::filesystem::path file = fileOf(workspace);
     if (mode == Open::ExistingOnly) {
         std::error_code ec;
@@ -399,9 +411,11 @@ RaceDatabase::RaceDatabase(const std::filesystem::path& workspace, Open mode) {
         }
     }
     guarded([&] {
-        impl_ = std::make_unique<Impl>(file, mode == Open::CreateIfMissing
-                                                 ? sqlite::OpenMode::ReadWriteCreate
-                                                 : sqlite::OpenMode::ReadWrite);
+        impl_ =
+            std::make_unique<Impl>(file,
+                                   mode == Open::CreateIfMissing ? sqlite::OpenMode::ReadWriteCreate
+                                                                 : sqlite::OpenMode::ReadWrite,
+                                   vfs);
         impl_->prepare();
     });
 }
@@ -472,13 +486,8 @@ struct RaceDatabase::Writer::State {
     sqlite::Statement deleteCardDay{db, "DELETE FROM card_days WHERE date = ?1"};
     sqlite::Statement insertCardDay{
         db, "INSERT INTO card_days (date, source, imported_at) VALUES (?, ?, ?)"};
-    sqlite::Statement insertCard{
-        db,
-        "INSERT INTO cards (date, stadium, race, boat, registration, name, age, branch, weight, "
-        "class, national_win_rate, national_place_rate, local_win_rate, local_place_rate, "
-        "motor_number, motor_place_rate_text, motor_place_rate, boat_number, "
-        "boat_place_rate_text, boat_place_rate, results, early) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
+    static constexpr int kCardColumns = 22;
+    std::array<std::unique_ptr<sqlite::Statement>, kRowsPerInsert> cardInserts;
     sqlite::Statement insertToken{db,
                                   "INSERT OR REPLACE INTO imports (token, committed_at) "
                                   "VALUES (?, ?)"};
@@ -607,6 +616,64 @@ struct RaceDatabase::Writer::State {
         return sql;
     }
 
+    sqlite::Statement& cardInsert(std::size_t n) {
+        std::unique_ptr<sqlite::Statement>& s = cardInserts[n - 1];
+        if (!s) {
+            s = std::make_unique<sqlite::Statement>(
+                db, multiRowInsert(
+                        "INSERT INTO cards (date, stadium, race, boat, registration, name, age, "
+                        "branch, weight, class, national_win_rate, national_place_rate, "
+                        "local_win_rate, local_place_rate, motor_number, motor_place_rate_text, "
+                        "motor_place_rate, boat_number, boat_place_rate_text, boat_place_rate, "
+                        "results, early)",
+                        kCardColumns, n));
+        }
+        return *s;
+    }
+
+    // Binds the padding-free text of a card field in UTF-8: ASCII as it is, other texts
+    // converted once per distinct text.
+    void bindCardText(sqlite::Statement& s, int index, std::string_view cp932Text) {
+        std::string_view t = cp932Text;
+        while (!t.empty() && t.front() == ' ') {
+            t.remove_prefix(1);
+        }
+        while (!t.empty() && t.back() == ' ') {
+            t.remove_suffix(1);
+        }
+        if (std::all_of(t.begin(), t.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            s.bind(index, t);
+        } else {
+            s.bind(index, text(unpadded(cp932Text)));
+        }
+    }
+
+    void bindCard(sqlite::Statement& s, int base, const std::string& day, const CardEntryRow& e) {
+        s.bind(base + 1, day)
+            .bind(base + 2, e.stadium->displayPosition)
+            .bind(base + 3, e.race)
+            .bind(base + 4, e.boat)
+            .bind(base + 5, cardWhole(e.registration))
+            .bind(base + 7, cardWhole(e.age))
+            .bind(base + 9, cardWhole(e.weight))
+            .bind(base + 11, cardHundredths(e.nationalWinRate))
+            .bind(base + 12, cardHundredths(e.nationalPlaceRate))
+            .bind(base + 13, cardHundredths(e.localWinRate))
+            .bind(base + 14, cardHundredths(e.localPlaceRate))
+            .bind(base + 15, cardWhole(e.motorNumber))
+            .bind(base + 17, cardHundredths(e.motorPlaceRate))
+            .bind(base + 18, cardWhole(e.boatNumber))
+            .bind(base + 20, cardHundredths(e.boatPlaceRate));
+        bindCardText(s, base + 6, e.name);
+        bindCardText(s, base + 8, e.branch);
+        bindCardText(s, base + 10, e.racerClass);
+        bindCardText(s, base + 16, e.motorPlaceRate);
+        bindCardText(s, base + 19, e.boatPlaceRate);
+        bindCardText(s, base + 21, e.results);
+        bindCardText(s, base + 22, e.early);
+    }
+
     sqlite::Statement& boatInsert(std::size_t n) {
         std::unique_ptr<sqlite::Statement>& s = boatInserts[n - 1];
         if (!s) {
@@ -694,30 +761,25 @@ void RaceDatabase::Writer::writeCardDay(const RaceDate& date,
             st->run();
         }
         s.insertCardDay.bind(1, day).bind(2, source).bind(3, s.importedAt).run();
+        // In the order of the table's key, so that its pages fill as they are written.
+        std::vector<const CardEntryRow*> rows;
+        rows.reserve(entries.size());
         for (const CardEntryRow& e : entries) {
-            s.insertCard.bind(1, day)
-                .bind(2, e.stadium->displayPosition)
-                .bind(3, e.race)
-                .bind(4, e.boat)
-                .bind(5, cardWhole(e.registration))
-                .bind(6, utf8(unpadded(e.name)))
-                .bind(7, cardWhole(e.age))
-                .bind(8, utf8(unpadded(e.branch)))
-                .bind(9, cardWhole(e.weight))
-                .bind(10, utf8(unpadded(e.racerClass)))
-                .bind(11, cardHundredths(e.nationalWinRate))
-                .bind(12, cardHundredths(e.nationalPlaceRate))
-                .bind(13, cardHundredths(e.localWinRate))
-                .bind(14, cardHundredths(e.localPlaceRate))
-                .bind(15, cardWhole(e.motorNumber))
-                .bind(16, utf8(unpadded(e.motorPlaceRate)))
-                .bind(17, cardHundredths(e.motorPlaceRate))
-                .bind(18, cardWhole(e.boatNumber))
-                .bind(19, utf8(unpadded(e.boatPlaceRate)))
-                .bind(20, cardHundredths(e.boatPlaceRate))
-                .bind(21, utf8(unpadded(e.results)))
-                .bind(22, utf8(unpadded(e.early)))
-                .run();
+            rows.push_back(&e);
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const CardEntryRow* a, const CardEntryRow* b) {
+                             return std::tuple(a->stadium->displayPosition, a->race, a->boat) <
+                                    std::tuple(b->stadium->displayPosition, b->race, b->boat);
+                         });
+        for (std::size_t first = 0; first < rows.size(); first += State::kRowsPerInsert) {
+            const std::size_t n = std::min(State::kRowsPerInsert, rows.size() - first);
+            sqlite::Statement& insert = s.cardInsert(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                s.bindCard(insert, static_cast<int>(i) * State::kCardColumns, day,
+                           *rows[first + i]);
+            }
+            insert.run();
         }
     });
 }

@@ -101,8 +101,10 @@ class RaceDatabase {
         ExistingOnly,     // for readers: a missing kyotei.db is an error
     };
 
-    explicit RaceDatabase(const std::filesystem::path& workspace,
-                          Open mode = Open::CreateIfMissing);
+    // `vfs` names the SQLite VFS the file is reached through (empty: SQLite's default; tests
+    // hand in one that stops at any step of a write).
+    explicit RaceDatabase(const std::filesystem::path& workspace, Open mode = Open::CreateIfMissing,
+                          const std::string& vfs = {});
     ~RaceDatabase();
     RaceDatabase(RaceDatabase&&) noexcept;
     RaceDatabase& operator=(RaceDatabase&&) noexcept;

@@ -43,6 +43,10 @@ std::string RaceDate::iso() const {
     return padded(year, 4) + "-" + padded(month, 2) + "-" + padded(day, 2);
 }
 
+std::string RaceDate::japanese() const {
+    return std::to_string(year) + "年" + std::to_string(month) + "月" + std::to_string(day) + "日";
+}
+
 bool isValidDate(int year, int month, int day) noexcept {
     return year >= 1900 && year <= 2999 && month >= 1 && month <= 12 && day >= 1 &&
            day <= daysInMonth(year, month);

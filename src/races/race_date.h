@@ -17,6 +17,8 @@ struct RaceDate {
     auto operator<=>(const RaceDate&) const = default;
     // "2020-08-03".
     std::string iso() const;
+    // "2020年8月3日" (UTF-8), as the screens name a day.
+    std::string japanese() const;
 };
 
 // True for a day of the Gregorian calendar from the year 1900 to 2999.

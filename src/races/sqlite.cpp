@@ -52,12 +52,13 @@ bool SqliteError::damaged() const noexcept {
 
 // --- Database --------------------------------------------------------------------------------
 
-Database::Database(const std::filesystem::path& file, OpenMode mode, int busyTimeoutMs) {
+Database::Database(const std::filesystem::path& file, OpenMode mode, int busyTimeoutMs,
+                   const std::string& vfs) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::ReadWriteCreate) {
         flags |= SQLITE_OPEN_CREATE;
     }
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, vfs.empty() ? nullptr : vfs.c_str());
     if (rc != SQLITE_OK) {
         const SqliteError error = errorOf(db_, rc);
         close();

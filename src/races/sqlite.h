@@ -37,8 +37,11 @@ enum class OpenMode {
 
 class Database {
   public:
-    // Opens the file; waits up to `busyTimeoutMs` for another connection's lock.
-    Database(const std::filesystem::path& file, OpenMode mode, int busyTimeoutMs = 10000);
+    // Opens the file; waits up to `busyTimeoutMs` for another connection's lock. `vfs` names
+    // the SQLite VFS to reach the file through (empty: SQLite's default), so that a test can
+    // hand in one that stops or fails any step of a write.
+    Database(const std::filesystem::path& file, OpenMode mode, int busyTimeoutMs = 10000,
+             const std::string& vfs = {});
     ~Database();
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;

@@ -32,15 +32,15 @@ std::string upperText(std::string_view text) {
 
 }  // namespace
 
-bool isDownloadedResultsName(std::string_view name) noexcept {
+bool isDownloadedDayName(std::string_view name) noexcept {
     auto has = [&](char first, std::string_view extension) {
         return name.size() > extension.size() + 1 && name.front() == first &&
                name.ends_with(extension);
     };
-    return has('K', ".TXT") || has('k', ".lzh");
+    return has('K', ".TXT") || has('k', ".lzh") || has('B', ".TXT") || has('b', ".lzh");
 }
 
-std::vector<std::filesystem::path> listResultsSources(
+std::vector<std::filesystem::path> listDaySources(
     const std::vector<std::filesystem::path>& inputs) {
     std::vector<std::filesystem::path> sources;
     for (const auto& input : inputs) {
@@ -64,7 +64,7 @@ std::vector<std::filesystem::path> listResultsSources(
         for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
             std::string name = it->path().filename().string();
             std::error_code typeError;
-            if (isDownloadedResultsName(name) && it->is_regular_file(typeError)) {
+            if (isDownloadedDayName(name) && it->is_regular_file(typeError)) {
                 found.push_back({upperText(name), std::move(name), it->path()});
             }
         }
@@ -136,6 +136,46 @@ std::vector<ResultsText> dayTexts(std::string bytes, std::string_view name,
             m.bytes.resize(eofMark);
         }
         texts.push_back({std::move(m.name), std::move(m.bytes)});
+    }
+    return texts;
+}
+
+bool isRaceCardText(std::string_view bytes) noexcept {
+    constexpr std::string_view kCardStart = "STARTB";
+    const std::string_view first = bytes.substr(0, bytes.find('\n'));
+    return first == kCardStart || (first.size() == kCardStart.size() + 1 &&
+                                   first.starts_with(kCardStart) && first.back() == '\r');
+}
+
+std::vector<DayText> importDayTexts(std::string bytes, std::string_view name) {
+    std::vector<DayText> texts;
+    if (!looksLikeLzhArchive(bytes)) {
+        if (const auto eofMark = bytes.find('\x1A'); eofMark != std::string::npos) {
+            bytes.resize(eofMark);
+        }
+        const DayKind kind = isRaceCardText(bytes) ? DayKind::RaceCard : DayKind::Results;
+        texts.push_back({kind, std::string(), std::move(bytes)});
+        return texts;
+    }
+    std::vector<LzhMember> members = readLzhArchive(bytes, name, [](std::string_view member) {
+        return isDayMemberName(member, kResultsFiles) || isDayMemberName(member, kRaceCardFiles);
+    });
+    if (members.empty()) {
+        throw Error::namingItsPlace(ErrorKind::Other,
+                                    "LZH 書庫 '" + std::string(name) + "' に" +
+                                        std::string(kResultsFiles.description) + " がありません",
+                                    std::string(name));
+    }
+    std::stable_sort(members.begin(), members.end(), [](const LzhMember& a, const LzhMember& b) {
+        return lessIgnoringCase(a.name, b.name);
+    });
+    for (LzhMember& m : members) {
+        if (const auto eofMark = m.bytes.find('\x1A'); eofMark != std::string::npos) {
+            m.bytes.resize(eofMark);
+        }
+        const DayKind kind =
+            isDayMemberName(m.name, kResultsFiles) ? DayKind::Results : DayKind::RaceCard;
+        texts.push_back({kind, std::move(m.name), std::move(m.bytes)});
     }
     return texts;
 }

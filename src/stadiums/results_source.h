@@ -3,10 +3,14 @@
 // ("k191031.lzh", "b191031.lzh"). The kind is told by the content, never by the name: an LZH
 // archive begins with its method "-lh?-" at bytes 3 to 7; anything else is read as a day file.
 //
-// A folder stands for its files named as the official downloads are, "K*.TXT" and "k*.lzh"; the
-// letter case must be as written, so a workspace folder's kdata.txt or fanYYMM.lzh is never
-// taken. They are taken in name order, letter case ignored (so K191031.TXT and k191101.lzh go
-// by date).
+// An import takes both kinds of day, told apart by content too: an archive by its members' names
+// ("K*.TXT" results, "B*.TXT" race cards), a plain day file by its first line ("STARTB" for a
+// race card; anything else is read as results, as it always was).
+//
+// A folder stands for its files named as the official downloads are, "K*.TXT", "k*.lzh",
+// "B*.TXT" and "b*.lzh"; the letter case must be as written, so a workspace folder's kdata.txt
+// or fanYYMM.lzh is never taken. They are taken in name order, letter case ignored (so
+// K191031.TXT and k191101.lzh go by date, the race cards before the results).
 #pragma once
 
 #include <filesystem>
@@ -22,15 +26,14 @@ struct ResultsText {
     std::string bytes;   // CP932 text, up to its first Ctrl+Z byte
 };
 
-// True for the name of a file a folder stands for: "K" ... ".TXT" or "k" ... ".lzh", in exactly
-// that letter case, with something between.
-bool isDownloadedResultsName(std::string_view name) noexcept;
+// True for the name of a file a folder stands for: "K" ... ".TXT", "k" ... ".lzh", "B" ...
+// ".TXT" or "b" ... ".lzh", in exactly that letter case, with something between.
+bool isDownloadedDayName(std::string_view name) noexcept;
 
 // The sources the inputs stand for, in import order: a file as given, a folder as its files of
-// downloaded results names (regular files, not hidden) in name order, letter case ignored. An
-// input that does not exist or a folder that cannot be listed is the file error in that input.
-std::vector<std::filesystem::path> listResultsSources(
-    const std::vector<std::filesystem::path>& inputs);
+// downloaded day names (regular files, not hidden) in name order, letter case ignored. An input
+// that does not exist or a folder that cannot be listed is the file error in that input.
+std::vector<std::filesystem::path> listDaySources(const std::vector<std::filesystem::path>& inputs);
 
 // The name that tells one day from another: the archive member's name, or the source file's for
 // a plain results file, in capitals ("K191031.TXT" for both k191031.lzh's k191031.txt and
@@ -61,6 +64,25 @@ std::vector<ResultsText> readDaySource(const std::filesystem::path& file, const 
 // The same for bytes already read; `name` (UTF-8) names the source in errors.
 std::vector<ResultsText> dayTexts(std::string bytes, std::string_view name,
                                   const DayFileKind& kind);
+
+// The kind of a day text an import takes.
+enum class DayKind { Results, RaceCard };
+
+struct DayText {
+    DayKind kind = DayKind::Results;
+    std::string member;  // the archive member's name; empty for a plain day file
+    std::string bytes;   // CP932 text, up to its first Ctrl+Z byte
+};
+
+// True when a plain day file is a race card: its first line is "STARTB".
+bool isRaceCardText(std::string_view bytes) noexcept;
+
+// The day texts of a source as an import takes them: a plain file gives itself, a race card
+// when its first line is "STARTB" and results otherwise; an archive gives its results and race
+// card members in name order (other members are passed over). An archive holding neither is the
+// error of an archive without results files; a damaged one is an Error naming it. `name`
+// (UTF-8) names the source in errors.
+std::vector<DayText> importDayTexts(std::string bytes, std::string_view name);
 
 // readDaySource and dayTexts for results files.
 std::vector<ResultsText> readResultsSource(const std::filesystem::path& file);

@@ -2,9 +2,13 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 #include <deque>
+
+#include "ui/error_report.h"
 
 namespace kyotei::app {
 namespace {
@@ -12,6 +16,16 @@ namespace {
 std::deque<std::optional<QString>>& answers() {
     static std::deque<std::optional<QString>> queue;
     return queue;
+}
+
+std::deque<bool>& questionAnswers() {
+    static std::deque<bool> queue;
+    return queue;
+}
+
+QStringList& askedQuestions() {
+    static QStringList asked;
+    return asked;
 }
 
 // A size that shows the name, size, kind and date of the files side by side, within the
@@ -69,6 +83,42 @@ void queueOpenFileAnswer(std::optional<QString> answer) {
 
 int queuedOpenFileAnswers() {
     return static_cast<int>(answers().size());
+}
+
+std::unique_ptr<QMessageBox> makeQuestionBox(QWidget* parent, const QString& question) {
+    auto box =
+        std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromUtf16(kApplicationTitle),
+                                      question, QMessageBox::Yes | QMessageBox::No, parent);
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box;
+}
+
+bool askYesNo(QWidget* parent, const QString& question) {
+    if (!questionAnswers().empty()) {
+        const bool answer = questionAnswers().front();
+        questionAnswers().pop_front();
+        askedQuestions().push_back(question);
+        return answer;
+    }
+    const std::unique_ptr<QMessageBox> box = makeQuestionBox(parent, question);
+    return box->exec() == QMessageBox::Yes;
+}
+
+void queueQuestionAnswer(bool yes) {
+    questionAnswers().push_back(yes);
+}
+
+int queuedQuestionAnswers() {
+    return static_cast<int>(questionAnswers().size());
+}
+
+QStringList takeAskedQuestions() {
+    QStringList asked;
+    asked.swap(askedQuestions());
+    return asked;
 }
 
 }  // namespace kyotei::app

@@ -13,9 +13,14 @@
 #include <thread>
 
 #include "common/text_file.h"
+#include "races/race_card.h"
+#include "races/race_database.h"
+#include "races/race_details.h"
+#include "races/race_import.h"
 #include "samples/results_file.h"
-#include "stadiums/batch_import.h"
+#include "stadiums/results_source.h"
 #include "support/cli_runner.h"
+#include "support/database_content.h"
 #include "support/workspace.h"
 
 extern char** environ;
@@ -23,6 +28,8 @@ extern char** environ;
 namespace kyotei {
 namespace {
 
+using test::Holding;
+using test::holding;
 using test::runCli;
 using test::TempWorkspace;
 namespace fs = std::filesystem;
@@ -35,15 +42,42 @@ std::string summaryHead(const std::string& out) {
 }
 
 const char* const kOfficialDays[] = {"191031", "200803", "201121", "231118"};
+// The days of which the tests hold the race card too.
+const char* const kOfficialCardDays[] = {"200803", "201121", "231118"};
 
-fs::path archiveFixture(const char* day) {
-    return fs::path(KYOTEI_TEST_DATA_DIR) / "archives" / ("k" + std::string(day) + ".lzh");
+fs::path archiveFixture(const char* day, char kind = 'k') {
+    return fs::path(KYOTEI_TEST_DATA_DIR) / "archives" / (kind + std::string(day) + ".lzh");
+}
+
+// The races of the results days and of the race cards, counted from the files.
+int racesOfResults() {
+    int races = 0;
+    for (const char* day : kOfficialDays) {
+        for (const MeetingResults& m :
+             readRaceDetails(readResultsSource(archiveFixture(day)).front().bytes).meetings) {
+            races += static_cast<int>(m.races.size());
+        }
+    }
+    return races;
+}
+
+int racesOfCards() {
+    int races = 0;
+    for (const char* day : kOfficialCardDays) {
+        for (const CardStadium& s : readRaceCard(archiveFixture(day, 'b')).stadiums) {
+            races += static_cast<int>(s.races.size());
+        }
+    }
+    return races;
 }
 
 TEST(BatchCli, AFolderOfOfficialArchivesAsOneBatch) {
     TempWorkspace downloads;
     for (const char* day : kOfficialDays) {
         fs::copy_file(archiveFixture(day), downloads.file("k" + std::string(day) + ".lzh"));
+    }
+    for (const char* day : kOfficialCardDays) {
+        fs::copy_file(archiveFixture(day, 'b'), downloads.file("b" + std::string(day) + ".lzh"));
     }
     downloads.write("kdata.txt", "not a results file\r\n");  // never taken from a folder
 
@@ -52,14 +86,53 @@ TEST(BatchCli, AFolderOfOfficialArchivesAsOneBatch) {
     const auto r = runCli(batch.path(), {"import", downloads.path().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     // 50 blocks, one of them (宮島 on 2020-08-03) without data.
-    EXPECT_EQ(summaryHead(r.out), "4 days, 49 blocks, 22 stadiums, 555 races, 22 files written, ");
+    EXPECT_EQ(summaryHead(r.out), "4 days, 49 blocks, 22 stadiums, 555 races, 22 files written, " +
+                                      std::to_string(racesOfResults()) + " races stored, " +
+                                      std::to_string(racesOfCards()) + " cards stored, ");
 
     TempWorkspace oneByOne;
     ASSERT_EQ(runCli(oneByOne.path(), {"init"}).status, 0);
     for (const char* day : kOfficialDays) {
         ASSERT_EQ(runCli(oneByOne.path(), {"import", archiveFixture(day).string()}).status, 0);
     }
-    EXPECT_EQ(snapshot(batch.path()), snapshot(oneByOne.path()));
+    for (const char* day : kOfficialCardDays) {
+        ASSERT_EQ(runCli(oneByOne.path(), {"import", archiveFixture(day, 'b').string()}).status, 0);
+    }
+    EXPECT_EQ(holding(batch.path()), holding(oneByOne.path()));
+}
+
+// A results day in kyotei.db already refuses the whole batch, naming it, and changes nothing;
+// with --again the stadium files count it again and kyotei.db holds it once.
+TEST(BatchCli, ADayImportedBeforeIsRefusedUnlessAgain) {
+    TempWorkspace ws;
+    ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
+    const std::string nov21 = archiveFixture("201121").string();
+    const std::string oct31 = archiveFixture("191031").string();
+    ASSERT_EQ(runCli(ws.path(), {"import", nov21}).status, 0);
+    const Holding once = holding(ws.path());
+
+    const auto refused = runCli(ws.path(), {"import", oct31, nov21});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "次の日の競走成績は取り込み済みです: 2020年11月21日 (" + nov21 +
+                               " (k201121.txt))。何も取り込んでいません (もう一度取り込むには "
+                               "--again を付けてください)\n");
+    EXPECT_EQ(holding(ws.path()), once);
+
+    const auto again = runCli(ws.path(), {"import", "--again", oct31, nov21});
+    ASSERT_EQ(again.status, 0) << again.err;
+    // The stadium files: 2019-10-31 once and 2020-11-21 twice, as one-file imports count them.
+    TempWorkspace counted;
+    ASSERT_EQ(runCli(counted.path(), {"init"}).status, 0);
+    for (const std::string& day : {nov21, oct31, nov21}) {
+        ASSERT_EQ(runCli(counted.path(), {"import", "--again", day}).status, 0);
+    }
+    EXPECT_EQ(test::stadiumFiles(ws.path()), test::stadiumFiles(counted.path()));
+    // kyotei.db: each day once.
+    TempWorkspace stored;
+    ASSERT_EQ(runCli(stored.path(), {"init"}).status, 0);
+    ASSERT_EQ(runCli(stored.path(), {"import", oct31, nov21}).status, 0);
+    EXPECT_EQ(holding(ws.path()).database, holding(stored.path()).database);
 }
 
 TEST(BatchCli, QuietPrintsNothing) {
@@ -108,7 +181,7 @@ TEST(BatchCli, OnATerminalProgressGoesToStandardError) {
     EXPECT_TRUE(terminal.ends_with("\r\n")) << terminal;  // the terminal turns "\n" into CR LF
 
     const auto quiet = test::runCliOnTerminal(
-        {"-C", ws.path().string(), "import", "--quiet", downloads.path().string()});
+        {"-C", ws.path().string(), "import", "--quiet", "--again", downloads.path().string()});
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err, "");
 }
@@ -146,19 +219,23 @@ TEST(BatchCli, AKillAtAnyMomentLeavesNoneOrAllOnceTheNextImportStarts) {
     const std::vector<std::string> import = {"import", downloads.path().string()};
     TempWorkspace ws;
     ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
-    const Snapshot none = snapshot(ws.path());
+    const Snapshot start = snapshot(ws.path());
+    const Holding none = holding(ws.path());
 
     // One whole run tells how long the import takes here; the kills are spread over it.
-    const auto start = std::chrono::steady_clock::now();
+    const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(runCli(ws.path(), import).status, 0);
-    const auto whole = std::chrono::steady_clock::now() - start;
-    const Snapshot all = snapshot(ws.path());
+    const auto whole = std::chrono::steady_clock::now() - began;
+    const Holding all = holding(ws.path());
 
     constexpr int kKills = 24;
     int killedMidway = 0;
     for (int i = 0; i < kKills; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i));
-        for (const auto& [name, bytes] : none) {
+        for (const auto& entry : fs::directory_iterator(ws.path())) {
+            fs::remove(entry.path());
+        }
+        for (const auto& [name, bytes] : start) {
             ws.write(name, bytes);
         }
         std::vector<std::string> args = {"-C", ws.path().string()};
@@ -176,12 +253,12 @@ TEST(BatchCli, AKillAtAnyMomentLeavesNoneOrAllOnceTheNextImportStarts) {
         }
         // The next import: its recovery comes first, then its own days.
         recoverPendingImport(ws.path());
-        const Snapshot after = snapshot(ws.path());
+        const Holding after = holding(ws.path());
         EXPECT_TRUE(after == none || after == all);
         if (after == none) {
             ASSERT_EQ(runCli(ws.path(), import).status, 0);
         }
-        EXPECT_EQ(snapshot(ws.path()), all);
+        EXPECT_EQ(holding(ws.path()), all);
     }
     EXPECT_GT(killedMidway, 0);
 }

@@ -5,6 +5,7 @@
 
 #include "download/official_archives.h"
 #include "support/cli_runner.h"
+#include "support/database_content.h"
 #include "support/http_server.h"
 #include "support/workspace.h"
 
@@ -138,14 +139,18 @@ TEST(FetchCli, EachFaultOfTheSiteThenASecondRunThatFetchesNothing) {
     }
 }
 
-TEST(FetchCli, ImportFillsTheStadiumFilesAsImportingTheArchivesByHand) {
+// The span's results and race cards in one batch: the stadium files and kyotei.db as importing
+// the same archives by hand gives them; fetched again, the days held are skipped.
+TEST(FetchCli, ImportFillsBothStoresAsImportingTheArchivesByHand) {
     test::OfficialSiteServer site(fs::path(KYOTEI_TEST_DATA_DIR) / "archives",
                                   {.maxRequests = 1000, .lifetime = std::chrono::seconds{120}});
     TempWorkspace viaFetch;
     ASSERT_EQ(runCli(viaFetch.path(), {"init"}).status, 0);
     // 111 days, two of them with results (and race cards) on the site.
-    const auto r = runCli(viaFetch.path(), {"fetch", "--base", site.base(), "--from", "2020-08-03",
-                                            "--to", "2020-11-21", "--import", "--rate", "1000"});
+    const std::vector<std::string> fetch = {"fetch",      "--base", site.base(),  "--from",
+                                            "2020-08-03", "--to",   "2020-11-21", "--import",
+                                            "--rate",     "1000"};
+    const auto r = runCli(viaFetch.path(), fetch);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string summary = "取得 4、取得済み 0、未公開 218、失敗 0\n";
     ASSERT_TRUE(r.out.starts_with(summary)) << r.out;
@@ -156,8 +161,10 @@ TEST(FetchCli, ImportFillsTheStadiumFilesAsImportingTheArchivesByHand) {
     TempWorkspace byHand;
     ASSERT_EQ(runCli(byHand.path(), {"init"}).status, 0);
     const fs::path archives = fs::path(KYOTEI_TEST_DATA_DIR) / "archives";
-    const auto imported = runCli(byHand.path(), {"import", (archives / "k200803.lzh").string(),
-                                                 (archives / "k201121.lzh").string()});
+    const auto imported =
+        runCli(byHand.path(),
+               {"import", (archives / "k200803.lzh").string(), (archives / "k201121.lzh").string(),
+                (archives / "b200803.lzh").string(), (archives / "b201121.lzh").string()});
     ASSERT_EQ(imported.status, 0) << imported.err;
     // The same import summary, but for the time taken.
     const auto withoutTime = [](const std::string& line) {
@@ -165,9 +172,22 @@ TEST(FetchCli, ImportFillsTheStadiumFilesAsImportingTheArchivesByHand) {
     };
     EXPECT_EQ(withoutTime(r.out.substr(summary.size())), withoutTime(imported.out));
     EXPECT_TRUE(imported.out.starts_with("2 days, ")) << imported.out;
-    test::Snapshot fetched = test::snapshot(viaFetch.path());
-    EXPECT_EQ(fetched.erase("downloads"), 1u);
-    EXPECT_EQ(fetched, test::snapshot(byHand.path()));
+    test::Holding fetched = test::holding(viaFetch.path());
+    EXPECT_EQ(fetched.files.erase("downloads"), 1u);
+    const test::Holding expected = test::holding(byHand.path());
+    EXPECT_EQ(fetched, expected);
+    EXPECT_FALSE(expected.database.empty());
+
+    // The same span once more: nothing fetched, the results days skipped (not refused), the
+    // cards stored again as they were.
+    const auto second = runCli(viaFetch.path(), fetch);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(second.out.starts_with("取得 0、取得済み 4、未公開 218、失敗 0\n0 days, "))
+        << second.out;
+    EXPECT_NE(second.out.find(", 2 days skipped, "), std::string::npos) << second.out;
+    fetched = test::holding(viaFetch.path());
+    fetched.files.erase("downloads");
+    EXPECT_EQ(fetched, expected);
 }
 
 TEST(FetchCli, WithoutStadiumFilesTheImportFailsAndTheArchivesStay) {

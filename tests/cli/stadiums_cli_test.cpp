@@ -4,6 +4,7 @@
 #include <map>
 
 #include "support/cli_runner.h"
+#include "support/race_details_text.h"
 #include "support/workspace.h"
 
 namespace kyotei {
@@ -76,17 +77,28 @@ std::string summaryHead(const std::string& out) {
     return cut == std::string::npos ? out : out.substr(0, cut + 2);
 }
 
+// An excerpt of the official results (tests/data/results) with the race details of its
+// payout summary, written to `folder`: the import reads every race's details.
+std::string withDetails(const TempWorkspace& folder, const std::string& name,
+                        std::string_view date) {
+    folder.write(name, test::withRaceDetails(test::fixture("results/" + name), date));
+    return folder.file(name).string();
+}
+
 TEST(StadiumsCli, ImportPrintsASummaryAndRecordsEachFilesBlocks) {
     TempWorkspace ws;
     ASSERT_EQ(runCli(ws.path(), {"init"}).status, 0);
     const std::string zeros = ws.read("大村.txt");
-    const std::string dir = std::string(KYOTEI_TEST_DATA_DIR) + "/results/";
-    const auto r = runCli(ws.path(), {"import", dir + "stadium_without_data.TXT",
-                                      dir + "dead_heat_first_and_cancelled.TXT"});
+    TempWorkspace files;
+    const auto r =
+        runCli(ws.path(), {"import", withDetails(files, "stadium_without_data.TXT", "2020/08/03"),
+                           withDetails(files, "dead_heat_first_and_cancelled.TXT", "2023/11/18")});
     EXPECT_EQ(r.status, 0) << r.err;
     // 徳山 and 丸亀, then 蒲郡 and 江戸川 (whose 12 races were cancelled: its file stays as it
-    // was); 宮島's block holds no data.
-    EXPECT_EQ(summaryHead(r.out), "2 days, 4 blocks, 4 stadiums, 37 races, 3 files written, ");
+    // was, and its races are stored as cancelled); 宮島's block holds no data.
+    EXPECT_EQ(summaryHead(r.out),
+              "2 days, 4 blocks, 4 stadiums, 37 races, 3 files written, "
+              "48 races stored, 0 cards stored, ");
     EXPECT_TRUE(r.out.ends_with(" s\n")) << r.out;
     EXPECT_EQ(r.err, "");  // no terminal: no progress
     for (const char* name : {"徳山", "丸亀", "蒲郡"}) {
@@ -104,9 +116,11 @@ TEST(StadiumsCli, ImportIsAllOrNothing) {
     const auto before = ws.listing();
     const std::string zeros = ws.read("大村.txt");
     const std::string dir = std::string(KYOTEI_TEST_DATA_DIR) + "/results/";
-    const auto r = runCli(ws.path(), {"import", dir + "stadium_without_data.TXT",
-                                      dir + "dead_heat_second_and_biwa_kanji.TXT",
-                                      dir + "dead_heat_first_and_cancelled.TXT"});
+    TempWorkspace files;
+    const auto r =
+        runCli(ws.path(), {"import", withDetails(files, "stadium_without_data.TXT", "2020/08/03"),
+                           dir + "dead_heat_second_and_biwa_kanji.TXT",
+                           dir + "dead_heat_first_and_cancelled.TXT"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     // The file and the line of the block whose stadium file is missing.

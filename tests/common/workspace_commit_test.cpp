@@ -226,6 +226,21 @@ TEST(WorkspaceCommit, ARefusedDecisionUndoesTheCommit) {
     EXPECT_EQ(snapshot(f.ws.path()), f.after);
 }
 
+// A commit of no file with a decision (a batch that changes the database alone) takes the
+// decision without writing a journal; refused, it is an error as any other.
+TEST(WorkspaceCommit, ACommitOfNoFileStillTakesItsDecision) {
+    Folder f;
+    KeptDecision decision;
+    WorkspaceCommit commit(f.ws.path(), rules());
+    EXPECT_EQ(commit.commit({}, &decision), 0);
+    EXPECT_EQ(decision.taken, std::set<std::string>{"commit 1"});
+    EXPECT_EQ(snapshot(f.ws.path()), f.before);
+    decision.refuse = true;
+    EXPECT_EQ(test::errorOf([&] { commit.commit({}, &decision); }), "I/O エラー (5)");
+    EXPECT_EQ(decision.taken.size(), 1u);
+    EXPECT_EQ(snapshot(f.ws.path()), f.before);
+}
+
 TEST(WorkspaceCommit, AJournalWaitingForADecisionNeedsItsDecisionToRecover) {
     Folder f;
     f.ws.write(".a.txt.tmp-aaaaaa", "new a\r\n");

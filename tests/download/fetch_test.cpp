@@ -13,6 +13,7 @@
 #include "download/fetch_import.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
+#include "support/database_content.h"
 #include "support/faulty_file_system.h"
 #include "support/workspace.h"
 
@@ -409,7 +410,7 @@ TEST(Fetch, ABadRequestOrAFolderThatFailsIsAnError) {
 
 // --- the import after a fetch ---------------------------------------------------------------
 
-TEST(FetchImport, ImportsTheResultsTheSpanHoldsAsTheBatchImportDoes) {
+TEST(FetchImport, ImportsWhatTheSpanHoldsAsTheBatchImportDoesAndSkipsDaysHeld) {
     Bench b;
     b.folder.write("k231118.lzh", archiveOf("231118"));  // already there
     b.serve(ArchiveKind::Results, ymd(2023, 11, 17), {status(503)});
@@ -419,6 +420,8 @@ TEST(FetchImport, ImportsTheResultsTheSpanHoldsAsTheBatchImportDoes) {
     EXPECT_EQ(s.held(ArchiveKind::Results),
               (std::vector<std::filesystem::path>{b.folder.file("k231118.lzh"),
                                                   b.folder.file("k231120.lzh")}));
+    EXPECT_EQ(s.held(ArchiveKind::Cards),
+              std::vector<std::filesystem::path>{b.folder.file("b231118.lzh")});
 
     auto freshWorkspace = [] {
         auto ws = std::make_unique<TempWorkspace>();
@@ -427,15 +430,27 @@ TEST(FetchImport, ImportsTheResultsTheSpanHoldsAsTheBatchImportDoes) {
         }
         return ws;
     };
+    // Results and cards in one batch, as importing the same archives by hand.
     const auto viaFetch = freshWorkspace();
     const BatchSummary imported = importFetched(s, viaFetch->path());
     const auto byHand = freshWorkspace();
-    const BatchSummary expected = importResultsBatch(s.held(ArchiveKind::Results), byHand->path());
+    std::vector<std::filesystem::path> archives = s.held(ArchiveKind::Results);
+    archives.push_back(b.folder.file("b231118.lzh"));
+    const BatchSummary expected = importBatch(archives, byHand->path());
     EXPECT_EQ(imported.days.size(), 2u);
+    EXPECT_EQ(imported.cardDays.size(), 1u);
     EXPECT_EQ(imported.races, expected.races);
-    EXPECT_EQ(test::snapshot(viaFetch->path()), test::snapshot(byHand->path()));
+    EXPECT_EQ(test::holding(viaFetch->path()), test::holding(byHand->path()));
 
-    // A span that holds no results imports nothing.
+    // The same span again: its results days are held, so they are skipped, not refused; the
+    // card is stored again as it was.
+    const BatchSummary again = importFetched(s, viaFetch->path());
+    EXPECT_EQ(again.skippedDays, (std::vector<RaceDate>{{2023, 11, 18}, {2020, 11, 21}}));
+    EXPECT_TRUE(again.days.empty());
+    EXPECT_EQ(again.filesWritten, 0);
+    EXPECT_EQ(test::holding(viaFetch->path()), test::holding(byHand->path()));
+
+    // A span that holds no archive imports nothing.
     const auto untouched = freshWorkspace();
     const test::Snapshot before = test::snapshot(untouched->path());
     const BatchSummary none = importFetched(FetchSummary{}, untouched->path());

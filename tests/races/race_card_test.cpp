@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "common/text_file.h"
 #include "samples/lzh_writer.h"
+#include "samples/race_card_file.h"
 #include "stadiums/results_source.h"
 #include "support/workspace.h"
 
@@ -249,6 +250,43 @@ const ExpectedRace kRaces[] = {
           " 656 S66 6   ", 0},
      }}},
 };
+
+// The generated cards of the tests and benchmarks read as cards, with the stadiums, races and
+// date asked for, every racer line whole.
+TEST(RaceCard, GeneratedCardsReadWhole) {
+    struct Case {
+        samples::RaceCardDayOptions options;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {{.seed = 1, .year = 2020, .month = 8, .day = 3, .stadiums = 1, .races = 1}, "B200803.TXT"},
+        {{.seed = 2, .year = 2024, .month = 12, .day = 31, .stadiums = 24}, "B241231.TXT"},
+        {{.seed = 3, .stadiums = 14, .races = 7}, "B241001.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const auto generated = samples::generateRaceCardDay(c.options);
+        EXPECT_EQ(generated.fileName, c.fileName);
+        const RaceCard card = parseRaceCard(generated.bytes);
+        EXPECT_EQ(card.date.year, c.options.year);
+        EXPECT_EQ(card.date.month, c.options.month);
+        EXPECT_EQ(card.date.day, c.options.day);
+        ASSERT_EQ(card.stadiums.size(), static_cast<std::size_t>(c.options.stadiums));
+        for (std::size_t i = 0; i < card.stadiums.size(); ++i) {
+            const CardStadium& s = card.stadiums[i];
+            if (i > 0) {
+                EXPECT_LT(s.code, card.stadiums[i - 1].code);  // descending stadium codes
+            }
+            ASSERT_EQ(s.races.size(), static_cast<std::size_t>(c.options.races));
+            EXPECT_EQ(s.races.back().number.value, c.options.races);
+            EXPECT_EQ(s.races.front().distance.value, 1800);
+            for (const CardEntry& e : s.races.front().entries) {
+                EXPECT_GE(e.registration.value, 3000);
+                EXPECT_GT(e.motorTwoPlaceRate.value, 0);
+            }
+        }
+    }
+}
 
 TEST(RaceCard, OneRaceOfEachDayFieldByField) {
     for (const ExpectedRace& x : kRaces) {

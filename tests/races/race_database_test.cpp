@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "common/cp932.h"
+#include "races/race_import.h"
 #include "races/sqlite.h"
-#include "stadiums/batch_import.h"
 #include "stadiums/results_source.h"
 #include "support/workspace.h"
 
@@ -115,7 +115,7 @@ TEST(RaceDatabase, StadiumStatisticsOfASpanAreThoseOfTheImport) {
         for (const char* name : span.archives) {
             inputs.push_back(archive(name));
         }
-        importResultsBatch(inputs, files.path());
+        importBatch(inputs, files.path());
         const auto stats = db.stadiumStats(span.from, span.before);
         for (const Stadium* s : stadiumsInFileOrder()) {
             StadiumStats imported;

@@ -12,6 +12,7 @@
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
 #include "support/cli_runner.h"
+#include "support/race_details_text.h"
 #include "support/stadium_files.h"
 #include "support/workspace.h"
 
@@ -61,7 +62,7 @@ struct Case {
     int status;
     std::string err;  // expected standard error (exactly), or "" for none
     std::function<void(const test::CliResult&)> check = {};
-    bool changesStadiumFiles = false;  // a successful import may change them
+    bool changesStadiumFiles = false;  // a successful import may change them (and kyotei.db)
 };
 
 std::string racerFile(int lines) {
@@ -108,6 +109,7 @@ TEST_P(BadInputs, GiveTheirErrorAndChangeNoFile) {
             before.erase(name);
             after.erase(name);
         }
+        after.erase("kyotei.db");  // and the race database beside them
     }
     EXPECT_EQ(after, before);
 }
@@ -291,11 +293,13 @@ const Case kSavedPredictionCases[] = {
      "ファイルが見つかりません\n"},
 };
 
-// The stadium files and a results file "r.TXT" made by `make` from a real day's excerpt.
+// The stadium files and a results file "r.TXT" made by `make` from a real day's excerpt (with
+// race details, as a whole file has them).
 std::function<void(const TempWorkspace&)> results(std::function<std::string(std::string)> make) {
     return [make](const TempWorkspace& ws) {
         writeStadiumsWithOneRaceEach(ws);
-        ws.write("r.TXT", make(test::fixture("results/biwako_hiragana.TXT")));
+        ws.write("r.TXT", make(test::withRaceDetails(test::fixture("results/biwako_hiragana.TXT"),
+                                                     "2020/11/21")));
     };
 }
 
@@ -351,13 +355,19 @@ const Case kResultsFileCases[] = {
      1,
      "",
      noResultsFound},
+    // The payout summary alone would be counted; the block's race details are cut off.
     {"TruncatedMidBlock",
      results(truncatedMidBlock),
      {"import", "--quiet", "@r.TXT"},
-     0,
+     1,
      "",
-     {},
-     true},
+     [](const test::CliResult& r) {
+         EXPECT_NE(
+             r.err.find("r.TXT の 19 行目: 競走成績の明細の形が崩れています: ブロックの終わり "
+                        "(KEND) の前にファイルが終わっています"),
+             std::string::npos)
+             << r.err;
+     }},
     {"WithoutFinalk", results(withoutFinalk), {"import", "--quiet", "@r.TXT"}, 0, "", {}, true},
     {"LfLineEnds", results(withLfOnly), {"import", "--quiet", "@r.TXT"}, 0, "", {}, true},
     {"CtrlZBeforeTheFirstBlock",

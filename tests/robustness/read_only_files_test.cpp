@@ -14,10 +14,12 @@
 #include "prediction/prediction_sheet.h"
 #include "prediction/saved_prediction.h"
 #include "racers/racer_update.h"
+#include "races/race_database.h"
+#include "races/race_import.h"
 #include "samples/racer_lines.h"
-#include "stadiums/batch_import.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
+#include "support/race_details_text.h"
 #include "support/unprivileged.h"
 #include "support/workspace.h"
 
@@ -37,7 +39,10 @@ void layOut(const TempWorkspace& ws) {
     for (const Stadium& s : stadiumsInDisplayOrder()) {
         ws.write(stadiumFilePath({}, s).string(), statsFileBytes(StadiumStats{}));
     }
-    ws.write("K191031.TXT", test::fixture("results/dead_heat_second_and_biwa_kanji.TXT"));
+    ws.write("K191031.TXT",
+             test::withRaceDetails(test::fixture("results/dead_heat_second_and_biwa_kanji.TXT"),
+                                   "2019/10/31"));
+    { RaceDatabase db(ws.path()); }  // kyotei.db, holding no day yet
     ws.write("桐生１２R.kty", "old\r\n");
     for (const auto& entry : fs::directory_iterator(ws.path())) {
         fs::permissions(entry.path(), fs::perms(0666));
@@ -82,7 +87,14 @@ std::vector<Writer> writers() {
         {"importing results into two stadium files", "福岡.txt",
          [](const TempWorkspace& ws) {
              StadiumStats shared;
-             importRaceResults(ws.file("K191031.TXT"), ws.path(), shared, {});
+             importRaceResults(ws.file("K191031.TXT"), ws.path(), shared);
+         },
+         denied},
+        // The days' rows go to kyotei.db in the same batch: a read-only kyotei.db stops it.
+        {"importing results into kyotei.db", "kyotei.db",
+         [](const TempWorkspace& ws) {
+             StadiumStats shared;
+             importRaceResults(ws.file("K191031.TXT"), ws.path(), shared);
          },
          denied},
     };

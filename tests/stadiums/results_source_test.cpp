@@ -57,25 +57,79 @@ TEST(ResultsSource, AFolderStandsForItsDownloadedNamesInDateOrder) {
     TempWorkspace folder;
     for (const char* name :
          {"k191101.lzh", "K191102.TXT", "K191031.TXT", "kdata.txt", "fan2310.lzh", "K191103.txt",
-          "k191104.LZH", "b191105.lzh", "K.TXT", ".K191106.TXT", "桐生.txt"}) {
+          "k191104.LZH", "b191105.lzh", "B191031.TXT", "B191106.txt", "K.TXT", "b.lzh",
+          ".K191106.TXT", "桐生.txt", "bonus.lzh"}) {
         folder.write(name, "x");
     }
     std::filesystem::create_directory(folder.file("K191107.TXT"));
     TempWorkspace other;
     other.write("my results.dat", "x");
-    const auto sources = listResultsSources({folder.path(), other.file("my results.dat")});
+    const auto sources = listDaySources({folder.path(), other.file("my results.dat")});
+    // The race cards before the results: the order is the names', letter case ignored.
     const std::vector<std::filesystem::path> expected = {
-        folder.file("K191031.TXT"), folder.file("k191101.lzh"), folder.file("K191102.TXT"),
+        folder.file("B191031.TXT"),  folder.file("b191105.lzh"), folder.file("bonus.lzh"),
+        folder.file("K191031.TXT"),  folder.file("k191101.lzh"), folder.file("K191102.TXT"),
         other.file("my results.dat")};
     EXPECT_EQ(sources, expected);
+    for (const char* name : {"B191031.TXT", "b191105.lzh", "K191031.TXT", "k191101.lzh"}) {
+        EXPECT_TRUE(isDownloadedDayName(name)) << name;
+    }
+    for (const char* name : {"B191106.txt", "b.lzh", "K.TXT", "kdata.txt", "k191104.LZH"}) {
+        EXPECT_FALSE(isDownloadedDayName(name)) << name;
+    }
 }
 
 TEST(ResultsSource, AMissingInputIsTheFileErrorInIt) {
     TempWorkspace ws;
-    const auto e = test::errorOf([&] { listResultsSources({ws.path(), ws.file("K991231.TXT")}); });
+    const auto e = test::errorOf([&] { listDaySources({ws.path(), ws.file("K991231.TXT")}); });
     EXPECT_EQ(e, ws.file("K991231.TXT").string() + ": ファイルが見つかりません");
     EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
     EXPECT_EQ(e.place().file, ws.file("K991231.TXT").string());
+}
+
+// What an import takes from a source: results and race cards, told apart by content (an
+// archive's members by their names, a plain text by its first line).
+TEST(ResultsSource, AnImportTellsResultsFromRaceCardsByContent) {
+    const std::string results = fixture("results/biwako_hiragana.TXT");
+    const std::string card = "STARTB\r\n24BBGN\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<DayKind> kinds;
+        std::vector<std::string> members;
+    };
+    const Case cases[] = {
+        {"a results file", results, {DayKind::Results}, {""}},
+        {"a race card", card, {DayKind::RaceCard}, {""}},
+        {"a race card with LF line ends", "STARTB\n", {DayKind::RaceCard}, {""}},
+        {"anything else is read as results", "STARTBX\r\n", {DayKind::Results}, {""}},
+        {"an archive of both, in name order",
+         samples::storedLzhArchive(
+             {{"K241001.TXT", results}, {"INFO.TXT", "note"}, {"B241001.TXT", card}}),
+         {DayKind::RaceCard, DayKind::Results},
+         {"b241001.txt", "k241001.txt"}},
+        {"an official card archive",
+         fixture("archives/b231118.lzh"),
+         {DayKind::RaceCard},
+         {"b231118.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<DayText> texts = importDayTexts(c.bytes, "x");
+        std::vector<DayKind> kinds;
+        std::vector<std::string> members;
+        for (const DayText& t : texts) {
+            kinds.push_back(t.kind);
+            members.push_back(t.member);
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(members, c.members);
+    }
+    // An archive of neither is refused as an archive without results always was.
+    EXPECT_EQ(errorOf([] {
+                  importDayTexts(samples::storedLzhArchive({{"INFO.TXT", "note"}}), "n.lzh");
+              }),
+              "LZH 書庫 'n.lzh' に競走成績ファイル (K*.TXT) がありません");
 }
 
 TEST(ResultsSource, TheDayKeyIgnoresTheLetterCaseAndTheArchive) {

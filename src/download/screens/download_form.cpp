@@ -212,11 +212,18 @@ void TDownloadForm::showFetched(const download::FetchSummary& summary) {
 }
 
 void TDownloadForm::showImported(const BatchSummary& summary) {
-    setLabelText(imported_, QStringLiteral("取り込み: %1 日、%2 場、%3 レース、%4 ファイル更新")
-                                .arg(summary.days.size())
-                                .arg(summary.stadiums.size())
-                                .arg(summary.races)
-                                .arg(summary.filesWritten));
+    QString text =
+        QStringLiteral("取り込み: %1 日、%2 場、%3 レース、%4 ファイル更新、番組表 %5 日")
+            .arg(summary.days.size())
+            .arg(summary.stadiums.size())
+            .arg(summary.races)
+            .arg(summary.filesWritten)
+            .arg(summary.cardDays.size());
+    if (!summary.skippedDays.empty()) {
+        text +=
+            QStringLiteral("、取り込み済みの %1 日は飛ばしました").arg(summary.skippedDays.size());
+    }
+    setLabelText(imported_, text);
 }
 
 void TDownloadForm::finish(const std::string& errorMessage) {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "download/fetch.h"
-#include "stadiums/batch_import.h"
+#include "races/race_import.h"
 #include "ui/app_data.h"
 #include "ui/screens.h"
 

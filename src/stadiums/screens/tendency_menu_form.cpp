@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "stadiums/batch_import.h"
+#include "races/race_import.h"
 #include "stadiums/screens/stadium_chooser_form.h"
 #include "ui/dialogs.h"
 #include "ui/handlers.h"
@@ -47,14 +47,21 @@ void TForm8::Button2Click() {
         return;
     }
     const std::filesystem::path file(QFile::encodeName(*chosen).toStdString());
-    importRaceResults(
-        file, data_.workspace, data_.stats,
-        [this](std::string_view status) {
-            setLabelText(label2_, fromCp932(status));
-            label2_->setEnabled(true);
-            label2_->setVisible(true);
-        },
-        *data_.files);
+    BatchOptions options;
+    options.status = [this](std::string_view status) {
+        setLabelText(label2_, fromCp932(status));
+        label2_->setEnabled(true);
+        label2_->setVisible(true);
+    };
+    // A day imported before is counted again only when the user says so.
+    options.heldResultsDay = [this](const RaceDate& day) {
+        const QString question =
+            QString::fromStdString(day.japanese()) +
+            QStringLiteral("の競走成績は取り込み済みです。もう一度取り込みますか？");
+        return askYesNo(this, question) ? HeldResultsDay::ImportAgain : HeldResultsDay::GiveUp;
+    };
+    options.files = data_.files;
+    importRaceResults(file, data_.workspace, data_.stats, options);
 }
 
 void TForm8::Button3Click() {

@@ -16,7 +16,7 @@ class TForm8 : public Screen {
     void FormCreate() {}
 
     void Button1Click();  // 表示: open a stadium chooser
-    void Button2Click();  // データ追加: import a race results file
+    void Button2Click();  // データ追加: import a race results file (or a race card)
     void Button3Click();  // 戻る
 
   private:

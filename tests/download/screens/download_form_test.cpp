@@ -16,9 +16,10 @@
 #include <thread>
 
 #include "download/official_archives.h"
-#include "stadiums/batch_import.h"
+#include "races/race_import.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
+#include "support/database_content.h"
 #include "support/http_server.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
@@ -136,14 +137,15 @@ TEST(DownloadForm, FetchesTheSpanThenImportsItWithTheSummary) {
     test::TempWorkspace byHand;
     createStadiumFiles(byHand.path());
     const BatchSummary expected =
-        importResultsBatch({d.ws.path() / "downloads" / "k201121.lzh"}, byHand.path());
-    EXPECT_EQ(d.text("Label6"), QStringLiteral("取り込み: 1 日、%1 場、%2 レース、%3 ファイル更新")
-                                    .arg(expected.stadiums.size())
-                                    .arg(expected.races)
-                                    .arg(expected.filesWritten));
-    test::Snapshot after = test::snapshot(d.ws.path());
-    after.erase("downloads");
-    EXPECT_EQ(after, test::snapshot(byHand.path()));
+        importBatch({d.ws.path() / "downloads" / "k201121.lzh"}, byHand.path());
+    EXPECT_EQ(d.text("Label6"),
+              QStringLiteral("取り込み: 1 日、%1 場、%2 レース、%3 ファイル更新、番組表 0 日")
+                  .arg(expected.stadiums.size())
+                  .arg(expected.races)
+                  .arg(expected.filesWritten));
+    test::Holding after = test::holding(d.ws.path());
+    after.files.erase("downloads");
+    EXPECT_EQ(after, test::holding(byHand.path()));
     auto* bar = child<QProgressBar>(d.form, "ProgressBar1");
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(child<QPushButton>(d.form, "Button1")->isEnabled());

@@ -6,19 +6,23 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
 #include "common/cp932.h"
 #include "common/text_file.h"
+#include "races/race_database.h"
+#include "races/race_import.h"
 #include "samples/picture.h"
 #include "samples/results_file.h"
-#include "stadiums/batch_import.h"
 #include "stadiums/screens/stadium_chooser_form.h"
 #include "stadiums/screens/tendency_menu_form.h"
 #include "stadiums/screens/tendency_report_form.h"
 #include "stadiums/stadium_stats.h"
 #include "stadiums/stadium_table.h"
+#include "support/database_content.h"
+#include "support/race_details_text.h"
 #include "support/stadium_files.h"
 #include "support/ui_helpers.h"
 #include "support/workspace.h"
@@ -220,7 +224,8 @@ TEST(StadiumScreens, BackLeavesTheReportAndFreesThePicture) {
 
 TEST(StadiumScreens, ImportThroughTheMenuShowsTheStatusAndChangesTheFiles) {
     StadiumWorkspace sw(0);
-    const std::string results = test::fixture("results/biwako_hiragana.TXT");
+    const std::string results =
+        test::withRaceDetails(test::fixture("results/biwako_hiragana.TXT"), "2020/11/21");
     sw.ws.write("K201121.TXT", results);
     ErrorRecorder errors;
     QWidget opener;
@@ -275,6 +280,63 @@ TEST(StadiumScreens, ImportTakesAnOfficialArchiveAndADamagedOneChangesNothing) {
     StadiumStats biwako;
     loadAll(biwako, sw.ws.file("びわこ.txt"));  // written "び" in that day's file
     EXPECT_EQ(biwako.section(Section::TrifectaCount)[*trifectaIndexOf("1-3-4")], 2);
+}
+
+// A day that kyotei.db holds already: データ追加 asks whether to count it again, いいえ being
+// the default. いいえ changes nothing; はい counts it again in the stadium files, and kyotei.db
+// holds it once.
+TEST(StadiumScreens, ImportOfADayHeldAsksWhetherToCountItAgain) {
+    StadiumWorkspace sw(0);
+    sw.ws.write("k201121.lzh", test::fixture("archives/k201121.lzh"));
+    const QString file = QString::fromStdString(sw.ws.file("k201121.lzh").string());
+    ErrorRecorder errors;
+    QWidget opener;
+    auto* menu = openScreen<TForm8>(&opener, sw.data);
+    auto* status = child<QLabel>(menu, "Label2");
+    queueOpenFileAnswer(file);
+    click(child<QPushButton>(menu, "Button2"));
+    ASSERT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+    const test::Holding once = test::holding(sw.ws.path());
+    EXPECT_TRUE(takeAskedQuestions().isEmpty());  // a new day: no question
+    auto trifectas = [&] {
+        StadiumStats biwako;
+        loadAll(biwako, sw.ws.file("びわこ.txt"));
+        return biwako.section(Section::TrifectaCount)[*trifectaIndexOf("1-3-4")];
+    };
+    const std::int32_t counted = trifectas();
+    ASSERT_GT(counted, 0);
+    const QStringList question = {
+        q("2020年11月21日の競走成績は取り込み済みです。もう一度取り込みますか？")};
+
+    // いいえ: nothing changes, nothing is reported.
+    setLabelText(status, q("前の表示"));
+    queueOpenFileAnswer(file);
+    queueQuestionAnswer(false);
+    click(child<QPushButton>(menu, "Button2"));
+    EXPECT_EQ(takeAskedQuestions(), question);
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+    EXPECT_EQ(status->text(), q("前の表示"));
+    EXPECT_EQ(test::holding(sw.ws.path()), once);
+
+    // はい: the stadium files count the day again; kyotei.db holds it once.
+    queueOpenFileAnswer(file);
+    queueQuestionAnswer(true);
+    click(child<QPushButton>(menu, "Button2"));
+    EXPECT_EQ(takeAskedQuestions(), question);
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+    EXPECT_EQ(status->text(), q("処理が終わりました。"));
+    EXPECT_EQ(trifectas(), 2 * counted);
+    EXPECT_EQ(test::holding(sw.ws.path()).database, once.database);
+    EXPECT_EQ(queuedQuestionAnswers(), 0);
+
+    // The question as it is shown: the program's caption, はい and いいえ, いいえ the default.
+    const auto box = makeQuestionBox(menu, question.front());
+    EXPECT_EQ(box->windowTitle(), q("競艇関連プログラム"));
+    EXPECT_EQ(box->text(), question.front());
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::No));
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), q("いいえ"));
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), q("はい"));
 }
 
 TEST(StadiumScreens, ImportOfAFileWithoutResultsIsAnErrorAndChangesNothing) {

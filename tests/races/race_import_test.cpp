@@ -1,4 +1,8 @@
-#include "stadiums/batch_import.h"
+// The import: the stadium files exactly as the one-file import counts the days, and the race
+// database beside them, in one batch, all or nothing. Here: days made by hand and generated,
+// the official days, the errors and where they are named, the commit and its recovery; the day
+// twice, race cards and the database's rows in race_import_store_test.cpp.
+#include "races/race_import.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,10 +19,12 @@
 #include "common/error.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
-#include "results_text.h"
 #include "samples/lzh_writer.h"
 #include "samples/results_file.h"
+#include "stadiums/results_text.h"
+#include "support/database_content.h"
 #include "support/faulty_file_system.h"
+#include "support/race_details_text.h"
 #include "support/stadium_files.h"
 #include "support/workspace.h"
 
@@ -30,10 +36,12 @@ using test::sj;
 using test::TempWorkspace;
 namespace fs = std::filesystem;
 
+using test::Holding;
+using test::holding;
 using test::Snapshot;
 using test::snapshot;
+using test::stadiumFiles;
 
-// Every entry of a folder, hidden ones included, with its bytes.
 // The 24 stadium files, some holding counts already (so that the import adds to them).
 void createStadiumFiles(const fs::path& workspace) {
     test::writeStadiumFiles(workspace, [](const Stadium& s) {
@@ -63,9 +71,9 @@ Snapshot importedOneByOne(const std::vector<fs::path>& files) {
     createStadiumFiles(ws.path());
     StadiumStats shared;
     for (const auto& f : files) {
-        importRaceResults(f, ws.path(), shared, {});
+        importRaceResults(f, ws.path(), shared);
     }
-    return snapshot(ws.path());
+    return stadiumFiles(ws.path());
 }
 
 // --- small hand-made days -----------------------------------------------------------------
@@ -81,10 +89,10 @@ std::string raceLine(int race, std::string_view trifecta, std::string_view payou
 }
 
 // A day with one block: "STARTK" (line 1), "nnKBGN" (2), the stadium line (3), 10 heading lines
-// (4-13), the 12 races (14-25), "nnKEND", "FINALK". Race r pays 1000 + r under 1-2-3, except
-// that `payout5` stands for race 5 (line 18).
+// (4-13), the 12 races (14-25), their details, "nnKEND", "FINALK". Race r pays 1000 + r under
+// 1-2-3, except that `payout5` stands for race 5 (line 18).
 std::string oneBlockDay(std::string_view code, std::string_view stadiumLine,
-                        std::string_view payout5 = "1005") {
+                        std::string_view date = "2000/01/01", std::string_view payout5 = "1005") {
     std::vector<std::string> lines = {"STARTK", std::string(code) + "KBGN",
                                       std::string(stadiumLine)};
     for (int i = 0; i < 10; ++i) {
@@ -95,7 +103,7 @@ std::string oneBlockDay(std::string_view code, std::string_view stadiumLine,
     }
     lines.push_back(std::string(code) + "KEND");
     lines.emplace_back("FINALK");
-    return joinLinesCrLf(lines);
+    return test::withRaceDetails(joinLinesCrLf(lines), date);
 }
 
 const std::string kKiryu = sj("桐　生［成績］");
@@ -106,7 +114,8 @@ std::vector<fs::path> fiveDays(const Desk& s, const std::string& third) {
     std::vector<fs::path> files;
     for (int d = 1; d <= 5; ++d) {
         const std::string name = "K00000" + std::to_string(d) + ".TXT";
-        files.push_back(s.put(name, d == 3 ? third : oneBlockDay("01", kKiryu)));
+        files.push_back(s.put(
+            name, d == 3 ? third : oneBlockDay("01", kKiryu, "2000/01/0" + std::to_string(d))));
     }
     return files;
 }
@@ -150,8 +159,8 @@ TEST(BatchImport, GivesTheFilesOfImportingTheDaysOneByOne) {
                                                     {days[6].fileName, days[6].bytes}})));
     batch.push_back(texts[8]);
 
-    const BatchSummary summary = importResultsBatch(batch, s.workspace.path());
-    EXPECT_EQ(snapshot(s.workspace.path()), importedOneByOne(texts));
+    const BatchSummary summary = importBatch(batch, s.workspace.path());
+    EXPECT_EQ(stadiumFiles(s.workspace.path()), importedOneByOne(texts));
 
     ASSERT_EQ(summary.days.size(), days.size());
     int blocks = 0;
@@ -180,9 +189,9 @@ TEST(BatchImport, TheOfficialDaysAsFilesAsArchivesAndAsAFolder) {
     for (const auto& a : archives) {
         s.put(a.filename().string(), readRawFileBytes(a));
     }
-    const BatchSummary summary = importResultsBatch({s.downloads.path()}, s.workspace.path());
+    const BatchSummary summary = importBatch({s.downloads.path()}, s.workspace.path());
     EXPECT_EQ(summary.days.size(), 4u);
-    EXPECT_EQ(snapshot(s.workspace.path()), expected);
+    EXPECT_EQ(stadiumFiles(s.workspace.path()), expected);
 
     const fs::path dir = fs::path(KYOTEI_TEST_DATA_DIR) / "official";
     std::vector<fs::path> texts;
@@ -191,8 +200,8 @@ TEST(BatchImport, TheOfficialDaysAsFilesAsArchivesAndAsAFolder) {
     }
     EXPECT_EQ(importedOneByOne(texts), expected);
     Desk t;
-    importResultsBatch(texts, t.workspace.path());
-    EXPECT_EQ(snapshot(t.workspace.path()), expected);
+    importBatch(texts, t.workspace.path());
+    EXPECT_EQ(stadiumFiles(t.workspace.path()), expected);
 }
 
 // --- all or nothing ---------------------------------------------------------------------------
@@ -202,7 +211,7 @@ test::ThrownError errorText(const std::vector<fs::path>& inputs, const fs::path&
     return test::errorOf([&] {
         BatchOptions options;
         options.files = &files;
-        importResultsBatch(inputs, workspace, options);
+        importBatch(inputs, workspace, options);
     });
 }
 
@@ -220,17 +229,17 @@ TEST(BatchImport, AFailingThirdDayChangesNoFileAndNamesTheDay) {
         writeLinesAtomic(ws / file, lines);
     };
     const Case cases[] = {
-        {"a payout that is no integer", oneBlockDay("02", kToda, "12x"), nullptr,
+        {"a payout that is no integer", oneBlockDay("02", kToda, "2000/01/03", "12x"), nullptr,
          " の 18 行目: ", "'     12x' は整数ではありません"},
-        {"an unknown stadium key", oneBlockDay("25", sj("東　京［成績］")), nullptr,
+        {"an unknown stadium key", oneBlockDay("25", sj("東　京［成績］"), "2000/01/03"), nullptr,
          " の 3 行目: ", "競走成績ファイルの 3 行目の競艇場 '東' は 24 場のどれにも当たりません"},
-        {"a counter that would overflow", oneBlockDay("02", kToda),
+        {"a counter that would overflow", oneBlockDay("02", kToda, "2000/01/03"),
          [&](const fs::path& ws) { setLine(ws, "戸田.txt", 301, "2147483640"); },
          " の 21 行目: ", "'1-2-3' の集計値が整数の上限 (2147483647) を超えるため記録できません"},
-        {"the stadium file missing", oneBlockDay("02", kToda),
+        {"the stadium file missing", oneBlockDay("02", kToda, "2000/01/03"),
          [](const fs::path& ws) { fs::remove(ws / "戸田.txt"); },
          " の 3 行目 (戸田.txt): ", "ファイルが見つかりません"},
-        {"the stadium file holding no number", oneBlockDay("02", kToda),
+        {"the stadium file holding no number", oneBlockDay("02", kToda, "2000/01/03"),
          [&](const fs::path& ws) { setLine(ws, "戸田.txt", 200, "x"); },
          " の 3 行目 (戸田.txt): ", "'x' は整数ではありません"},
     };
@@ -300,7 +309,7 @@ TEST(BatchImport, TheSameDayTwiceIsRefused) {
 
 TEST(BatchImport, ACommitThatFailsBeforeItsJournalChangesNothing) {
     // Days at 桐生, 戸田 and 江戸川: three stadium files to write, then the journal.
-    const std::string edogawa = oneBlockDay("03", sj("江戸川［成績］"));
+    const std::string edogawa = oneBlockDay("03", sj("江戸川［成績］"), "2000/01/03");
     for (const FileStep failing :
          {FileStep::Create, FileStep::Write, FileStep::Flush, FileStep::Rename}) {
         for (int nth = 1; nth <= 4; ++nth) {
@@ -310,9 +319,9 @@ TEST(BatchImport, ACommitThatFailsBeforeItsJournalChangesNothing) {
             SCOPED_TRACE(std::to_string(static_cast<int>(failing)) + " #" + std::to_string(nth));
             Desk s;
             const Snapshot before = snapshot(s.workspace.path());
-            const std::vector<fs::path> files = {s.put("K1.TXT", oneBlockDay("01", kKiryu)),
-                                                 s.put("K2.TXT", oneBlockDay("02", kToda)),
-                                                 s.put("K3.TXT", edogawa)};
+            const std::vector<fs::path> files = {
+                s.put("K1.TXT", oneBlockDay("01", kKiryu, "2000/01/01")),
+                s.put("K2.TXT", oneBlockDay("02", kToda, "2000/01/02")), s.put("K3.TXT", edogawa)};
             int seen = 0;
             test::FaultyFileSystem faulty(
                 [&](FileStep step) { return step == failing && ++seen == nth ? ENOSPC : 0; });
@@ -328,16 +337,17 @@ TEST(BatchImport, ACommitThatFailsBeforeItsJournalChangesNothing) {
 
 TEST(BatchImport, ACommitCutShortIsCompletedByTheNextImport) {
     Desk reference;
-    const std::vector<std::string> days = {oneBlockDay("01", kKiryu), oneBlockDay("02", kToda),
-                                           oneBlockDay("03", sj("江戸川［成績］"))};
+    const std::vector<std::string> days = {oneBlockDay("01", kKiryu, "2000/01/01"),
+                                           oneBlockDay("02", kToda, "2000/01/02"),
+                                           oneBlockDay("03", sj("江戸川［成績］"), "2000/01/03")};
     std::vector<fs::path> files;
     for (std::size_t d = 0; d < days.size(); ++d) {
         files.push_back(reference.put("K" + std::to_string(d) + ".TXT", days[d]));
     }
-    importResultsBatch(files, reference.workspace.path());
-    const Snapshot after = snapshot(reference.workspace.path());
+    importBatch(files, reference.workspace.path());
+    const Holding after = holding(reference.workspace.path());
 
-    // A rename that fails once the journal is written: the journal stays and the next import
+    // A rename that fails once the decision is taken: the journal stays and the next import
     // (here: one of nothing) completes the commit.
     for (int nth = 1; nth <= 3; ++nth) {
         SCOPED_TRACE(nth);
@@ -351,12 +361,14 @@ TEST(BatchImport, ACommitCutShortIsCompletedByTheNextImport) {
                   std::string::npos)
             << message;
         EXPECT_TRUE(s.workspace.exists(".kyotei-import-journal"));
-        importResultsBatch({}, s.workspace.path());
-        EXPECT_EQ(snapshot(s.workspace.path()), after);
+        EXPECT_EQ(test::databaseContent(s.workspace.path()), after.database);
+        importBatch({}, s.workspace.path());
+        EXPECT_EQ(holding(s.workspace.path()), after);
     }
 
     // Stopped before each step of the commit (an exception from the file system that the import
-    // does not handle stands for a crash): the next recovery finds none or all of the batch.
+    // does not handle stands for a crash): the next recovery finds none or all of the batch, in
+    // the stadium files and in the database alike.
     struct Stop {};
     int total = 0;
     {
@@ -364,14 +376,14 @@ TEST(BatchImport, ACommitCutShortIsCompletedByTheNextImport) {
         test::FaultyFileSystem counting([](FileStep) { return 0; });
         BatchOptions options;
         options.files = &counting;
-        importResultsBatch(files, s.workspace.path(), options);
+        importBatch(files, s.workspace.path(), options);
         total = counting.steps();
     }
     int completed = 0;
     for (int n = 1; n <= total; ++n) {
         SCOPED_TRACE(n);
         Desk s;
-        const Snapshot before = snapshot(s.workspace.path());
+        const Holding before = holding(s.workspace.path());
         int steps = 0;
         test::FaultyFileSystem stopping([](FileStep) { return 0; },
                                         [&](FileStep) {
@@ -381,14 +393,15 @@ TEST(BatchImport, ACommitCutShortIsCompletedByTheNextImport) {
                                         });
         BatchOptions options;
         options.files = &stopping;
-        EXPECT_THROW(importResultsBatch(files, s.workspace.path(), options), Stop);
-        completed += recoverPendingImport(s.workspace.path()) ? 1 : 0;
-        const Snapshot now = snapshot(s.workspace.path());
+        EXPECT_THROW(importBatch(files, s.workspace.path(), options), Stop);
+        recoverPendingImport(s.workspace.path());
+        const Holding now = holding(s.workspace.path());
         EXPECT_TRUE(now == before || now == after);
+        completed += now == after ? 1 : 0;
     }
-    // Stopped once the journal was there and before it was removed: completed by recovery
-    // (the journal's rename and folder flush, the three renames, the folder flush, the removal).
-    EXPECT_EQ(completed, 1 + 3 + 1 + 1);
+    // Stopped after the decision (the database's commit follows the journal's folder flush):
+    // before one of the three renames, the folder flush or the journal's removal.
+    EXPECT_EQ(completed, 3 + 1 + 1);
 }
 
 TEST(BatchImport, RecoveryRenamesOnlyWhatAJournalOfItsOwnMayName) {
@@ -444,7 +457,7 @@ TEST(BatchImport, ImportsOfOneWorkspaceTakeTurns) {
     const int held = ::open(s.workspace.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    std::thread waiting([&] { importResultsBatch({day}, s.workspace.path()); });
+    std::thread waiting([&] { importBatch({day}, s.workspace.path()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(snapshot(s.workspace.path()), before);  // still waiting for its turn
     ::close(held);                                    // the other import ends
@@ -463,7 +476,7 @@ TEST(BatchImport, ProgressByDaysAndBytes) {
     std::vector<BatchProgress> seen;
     BatchOptions options;
     options.progress = [&](const BatchProgress& p) { seen.push_back(p); };
-    importResultsBatch(files, s.workspace.path(), options);
+    importBatch(files, s.workspace.path(), options);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].daysDone, 0u);
     EXPECT_EQ(seen[0].daysTotal, 2u);  // two sources; the archive turns out to hold two days
@@ -486,12 +499,21 @@ struct OneFile {
     StadiumStats shared;
 };
 
+// The one-file import of the screen, its status texts kept.
+ImportSummary importWithStatus(const fs::path& file, const fs::path& workspace, StadiumStats& stats,
+                               std::vector<std::string>& status,
+                               FileSystem& files = systemFileSystem()) {
+    BatchOptions options;
+    options.status = [&](std::string_view s) { status.emplace_back(s); };
+    options.files = &files;
+    return importRaceResults(file, workspace, stats, options);
+}
+
 OneFile importOne(const TempWorkspace& ws, std::string_view bytes, FileSystem& files) {
     ws.write("K000000.TXT", bytes);
     OneFile run;
-    run.summary = importRaceResults(
-        ws.file("K000000.TXT"), ws.path(), run.shared,
-        [&](std::string_view s) { run.status.emplace_back(s); }, files);
+    run.summary =
+        importWithStatus(ws.file("K000000.TXT"), ws.path(), run.shared, run.status, files);
     return run;
 }
 
@@ -519,9 +541,10 @@ std::int64_t trifectaRaces(const StadiumStats& s) {
 TEST(OneFileImport, WritesWhatTheWalkRecordsWithItsStatusTexts) {
     TempWorkspace ws;
     createStadiumFiles(ws.path());
-    const std::string bytes =
+    const std::string bytes = test::withRaceDetails(
         test::resultsFile({test::blockLines("01", kKiryu, test::twelveRaces("1-2-3")),
-                           test::blockLines("02", kToda, test::twelveRaces("2-1-3"))});
+                           test::blockLines("02", kToda, test::twelveRaces("2-1-3"))}),
+        "2000/01/01");
 
     class FromFiles final : public ResultsBlockHandler {
       public:
@@ -556,7 +579,8 @@ TEST(OneFileImport, WritesWhatTheWalkRecordsWithItsStatusTexts) {
 }
 
 // The messages are the runtime's, as the error report shows them (without a place); no stadium
-// file changes, not even the files of the blocks before the error.
+// file changes, not even the files of the blocks before the error. (The walk of the stadium
+// files comes first: these days need no race details to be refused as they always were.)
 TEST(OneFileImport, AnErrorChangesNoStadiumFile) {
     struct Case {
         const char* what;
@@ -588,10 +612,8 @@ TEST(OneFileImport, AnErrorChangesNoStadiumFile) {
         const Snapshot before = snapshot(ws.path());
         std::vector<std::string> status;
         StadiumStats stats;
-        EXPECT_EQ(test::errorOf([&] {
-                      importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
-                                        [&](std::string_view s) { status.emplace_back(s); });
-                  }),
+        EXPECT_EQ(test::errorOf(
+                      [&] { importWithStatus(ws.file("K000000.TXT"), ws.path(), stats, status); }),
                   c.message);
         EXPECT_NE(status.back(), kStatusFinished);
         EXPECT_EQ(snapshot(ws.path()), before);
@@ -602,11 +624,9 @@ TEST(OneFileImport, AMissingResultsFileChangesNothing) {
     TempWorkspace ws;
     StadiumStats stats;
     std::vector<std::string> status;
-    EXPECT_EQ(test::errorOf([&] {
-                  importRaceResults(ws.file("K991231.TXT"), ws.path(), stats,
-                                    [&](std::string_view s) { status.emplace_back(s); });
-              }),
-              "ファイルが見つかりません");
+    EXPECT_EQ(
+        test::errorOf([&] { importWithStatus(ws.file("K991231.TXT"), ws.path(), stats, status); }),
+        "ファイルが見つかりません");
     EXPECT_TRUE(status.empty());
     EXPECT_TRUE(ws.listing().empty());
 }
@@ -628,10 +648,8 @@ TEST(OneFileImport, FilesWithoutAStadiumBlockAreAnErrorAndChangeNothing) {
         const Snapshot before = snapshot(ws.path());
         std::vector<std::string> status;
         StadiumStats stats;
-        EXPECT_EQ(test::errorOf([&] {
-                      importRaceResults(ws.file("K000000.TXT"), ws.path(), stats,
-                                        [&](std::string_view s) { status.emplace_back(s); });
-                  }),
+        EXPECT_EQ(test::errorOf(
+                      [&] { importWithStatus(ws.file("K000000.TXT"), ws.path(), stats, status); }),
                   ws.file("K000000.TXT").string() + " に競走成績が見つかりません");
         EXPECT_TRUE(std::find(status.begin(), status.end(), kStatusFinished) == status.end());
         EXPECT_EQ(snapshot(ws.path()), before);
@@ -643,9 +661,10 @@ TEST(OneFileImport, ASaveThatFailsHalfwayLeavesEveryStadiumFileAsItWas) {
         SCOPED_TRACE(static_cast<int>(failing));
         TempWorkspace ws;
         createStadiumFiles(ws.path());
-        const std::string bytes =
+        const std::string bytes = test::withRaceDetails(
             test::resultsFile({test::blockLines("01", kKiryu, test::twelveRaces()),
-                               test::blockLines("02", kToda, test::twelveRaces())});
+                               test::blockLines("02", kToda, test::twelveRaces())}),
+            "2000/01/01");
         ws.write("K000000.TXT", bytes);
         const Snapshot before = snapshot(ws.path());
         int saves = 0;  // the second stadium file's step fails
@@ -658,9 +677,7 @@ TEST(OneFileImport, ASaveThatFailsHalfwayLeavesEveryStadiumFileAsItWas) {
         std::vector<std::string> status;
         StadiumStats stats;
         EXPECT_EQ(test::errorOf([&] {
-                      importRaceResults(
-                          ws.file("K000000.TXT"), ws.path(), stats,
-                          [&](std::string_view s) { status.emplace_back(s); }, faulty);
+                      importWithStatus(ws.file("K000000.TXT"), ws.path(), stats, status, faulty);
                   }),
                   "I/O エラー (28)");
         EXPECT_NE(status.back(), kStatusFinished);
@@ -668,21 +685,27 @@ TEST(OneFileImport, ASaveThatFailsHalfwayLeavesEveryStadiumFileAsItWas) {
     }
 }
 
-// An official archive is imported as the results files it holds, in name order, with the same
-// status texts.
+// An archive is imported as the results files it holds, in name order, with the same status
+// texts.
 TEST(OneFileImport, AnArchiveIsImportedAsItsResultsFiles) {
+    const std::string day1121 =
+        test::withRaceDetails(fixture("results/biwako_hiragana.TXT"), "2020/11/21");
+    const std::string day1031 =
+        test::withRaceDetails(fixture("results/dead_heat_second_and_biwa_kanji.TXT"), "2019/10/31");
     TempWorkspace ws;
     createStadiumFiles(ws.path());
-    ws.write("k.lzh", fixture("archives/two_days_and_note.lzh"));
+    // Out of name order, beside a member that is no day.
+    ws.write("k.lzh",
+             samples::storedLzhArchive(
+                 {{"K201121.TXT", day1121}, {"K191031.TXT", day1031}, {"INFO.TXT", "note"}}));
     std::vector<std::string> status;
     StadiumStats stats;
-    const ImportSummary summary = importRaceResults(
-        ws.file("k.lzh"), ws.path(), stats, [&](std::string_view s) { status.emplace_back(s); });
+    const ImportSummary summary = importWithStatus(ws.file("k.lzh"), ws.path(), stats, status);
 
     TempWorkspace one;
     createStadiumFiles(one.path());
-    const OneFile first = importOne(one, fixture("results/dead_heat_second_and_biwa_kanji.TXT"));
-    const OneFile second = importOne(one, fixture("results/biwako_hiragana.TXT"));
+    const OneFile first = importOne(one, day1031);
+    const OneFile second = importOne(one, day1121);
     for (const Stadium& s : stadiumsInDisplayOrder()) {
         const std::string name = cp932ToUtf8(stadiumFileName(s));
         EXPECT_EQ(ws.read(name), one.read(name)) << name;
